@@ -1,0 +1,31 @@
+#include "surface/MsgBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace surface {
+
+namespace {
+MsgBoxRecorder* activeRecorder = nullptr;
+}
+
+MsgBoxRecorder::MsgBoxRecorder() { activeRecorder = this; }
+MsgBoxRecorder::~MsgBoxRecorder() {
+    if (activeRecorder == this) activeRecorder = nullptr;
+}
+
+int MsgBox(const QString& prompt, int style, const QString& title) {
+    const QString caption = title.isEmpty() ? QString::fromUtf16(kAppTitle) : title;
+    if (activeRecorder) {
+        activeRecorder->shown.append({prompt, style, caption});
+        return vbOK;
+    }
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    if (style & vbCritical) icon = QMessageBox::Critical;
+    else if (style & vbInformation) icon = QMessageBox::Information;
+    QMessageBox box(icon, caption, prompt, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+    return vbOK;
+}
+
+}  // namespace surface

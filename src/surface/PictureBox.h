@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QColor>
+#include <QMimeData>
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+#include "surface/StoredPicture.h"
+
+namespace surface {
+
+// The toolkit's picture box: a widget with a stored picture, a persistent
+// drawing (`Image`) and single-precision geometry in its container's pixels.
+//
+// Colours passed to and returned by Point/PSet are the window system's
+// 0x00BBGGRR values (red in the low byte); BackColor takes a QColor.
+class PictureBox : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Border { None, FixedSingle };
+    static constexpr int kSingleBorderWidth = 2;  // one side of a sunken frame
+
+    explicit PictureBox(QWidget* container, Border border = Border::None);
+
+    // Outer rectangle, border included, in the container's client pixels.
+    float Left() const { return left_; }
+    float Top() const { return top_; }
+    float Width() const { return width_; }
+    float Height() const { return height_; }
+    void SetLeft(float left);
+    void SetTop(float top);
+    void SetWidth(float width);    // rebuilds the drawing: picture at (0, 0)
+    void SetHeight(float height);  // and the background colour elsewhere
+    void Move(float left, std::optional<float> top = std::nullopt);
+
+    // Client size: the outer size less the border, never negative.
+    float ScaleWidth() const;
+    float ScaleHeight() const;
+    int BorderWidth() const { return border_ == Border::None ? 0 : kSingleBorderWidth; }
+
+    // The stored picture. With AutoSize on, assigning a non-empty picture
+    // makes the client area the picture's size.
+    const StoredPicture& Picture() const { return picture_; }
+    void SetPicture(const StoredPicture& picture);
+
+    // The persistent drawing, client-sized: the stored picture with everything
+    // drawn since. It shares memory with the stored picture until drawn on.
+    // A client area 0 wide or tall gives the empty picture.
+    StoredPicture Image() const;
+    // The drawing for writing in place (detached from every other copy).
+    // Kernels that overwrite whole rows use it instead of PSet.
+    QImage& ImageForDrawing();
+
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool on);
+    bool AutoRedraw() const { return autoRedraw_; }
+    void SetAutoRedraw(bool on);
+    QColor BackColor() const { return backColor_; }
+    void SetBackColor(const QColor& colour);  // erases the drawing to it
+
+    // Erases what was drawn since the picture was stored.
+    void Cls();
+
+    // Draws region (X2, Y2, Width2, Height2) of `picture` into the rectangle
+    // (X1, Y1, Width1, Height1), scaling when the sizes differ, clipped at the
+    // edges. Omitted: X2, Y2 = 0; Width2, Height2 = the whole picture;
+    // Width1, Height1 = the region's size. A negative Width1 mirrors into the
+    // columns X1 + Width1 + 1 .. X1 (source column X2 + k lands in X1 - k);
+    // a negative Height1 mirrors the rows alike.
+    void PaintPicture(const StoredPicture& picture, float x1, float y1,
+                      std::optional<float> width1 = std::nullopt,
+                      std::optional<float> height1 = std::nullopt,
+                      std::optional<float> x2 = std::nullopt,
+                      std::optional<float> y2 = std::nullopt,
+                      std::optional<float> width2 = std::nullopt,
+                      std::optional<float> height2 = std::nullopt);
+
+    // Pixel of the drawing; -1 outside the client area.
+    long Point(float x, float y) const;
+    // Sets a pixel of the drawing; nothing outside the client area.
+    void PSet(float x, float y, long colour);
+
+    void Refresh();  // repaints at once
+    bool Visible() const { return !isHidden(); }
+    void SetVisible(bool visible) { setVisible(visible); }
+
+    // Files dragged from the file manager may be dropped (OLEDropMode 1).
+    int OLEDropMode() const { return oleDropMode_; }
+    void SetOLEDropMode(int mode);
+    // Accepts the drop of a dragged control (the splitter bar) and reports it
+    // with DragDrop.
+    void SetAcceptsControlDrops(bool on);
+
+    // The MIME type of a control drag started with BeginControlDrag.
+    static QString ControlDragMimeType();
+
+signals:
+    // button: 1 left, 2 right, 4 middle (the set held, for a move);
+    // shift: 1 Shift, 2 Ctrl, 4 Alt; x, y in client pixels.
+    void MouseDown(int button, int shift, float x, float y);
+    void MouseMove(int button, int shift, float x, float y);
+    void MouseUp(int button, int shift, float x, float y);
+    void DblClick();
+    void OLEDragDrop(const QStringList& files);
+    void DragDrop(QObject* source, float x, float y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void ApplyGeometry();
+    void InvalidateDrawing();
+    void EnsureDrawing() const;
+    QSize ClientPixels() const;
+    bool AcceptsDrag(const QMimeData* data) const;
+
+    Border border_;
+    float left_ = 0, top_ = 0, width_ = 1, height_ = 1;
+    StoredPicture picture_;
+    bool autoSize_ = false;
+    bool autoRedraw_ = false;
+    QColor backColor_;
+    int oleDropMode_ = 0;
+    bool acceptsControlDrops_ = false;
+
+    // The drawing is rebuilt lazily, so a run of size changes costs one
+    // allocation.
+    mutable QImage drawing_;
+    mutable bool drawingValid_ = false;
+};
+
+// Client-area offset of a widget's children: the border of a picture box,
+// 0 for any other container.
+int ContainerOffset(const QWidget* container);
+
+}  // namespace surface

@@ -1,0 +1,50 @@
+#include "surface/SelectionShape.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include "surface/Numbers.h"
+#include "surface/PictureBox.h"
+
+namespace surface {
+
+SelectionShape::SelectionShape(QWidget* container) : QWidget(container) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    ApplyGeometry();
+}
+
+void SelectionShape::SetLeft(float left) { left_ = left; ApplyGeometry(); }
+void SelectionShape::SetTop(float top) { top_ = top; ApplyGeometry(); }
+void SelectionShape::SetWidth(float width) { width_ = width; ApplyGeometry(); }
+void SelectionShape::SetHeight(float height) { height_ = height; ApplyGeometry(); }
+
+void SelectionShape::Move(float left, float top, float width, float height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    ApplyGeometry();
+}
+
+void SelectionShape::ApplyGeometry() {
+    const int offset = ContainerOffset(parentWidget());
+    // One pixel more each way so that a 0 x 0 rectangle still shows its point.
+    setGeometry(static_cast<int>(RoundHalfEven(left_)) + offset,
+                static_cast<int>(RoundHalfEven(top_)) + offset,
+                static_cast<int>(RoundHalfEven(width_ < 0 ? 0 : width_)) + 1,
+                static_cast<int>(RoundHalfEven(height_ < 0 ? 0 : height_)) + 1);
+    update();
+}
+
+void SelectionShape::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // A white line under the dashes keeps the outline visible on any picture.
+    const QRect outline = rect().adjusted(0, 0, -1, -1);
+    painter.setPen(QPen(Qt::white, 1, Qt::SolidLine));
+    painter.drawRect(outline);
+    painter.setPen(QPen(Qt::black, 1, Qt::DashDotDotLine));
+    painter.drawRect(outline);
+}
+
+}  // namespace surface
