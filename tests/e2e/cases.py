@@ -1,0 +1,277 @@
+"""The cases: what a person does with Prismule, from starting it to the
+files it writes. Each case starts its own copy of the program."""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+
+import expected
+import xsession as xs
+from pictures import Picture, read_bmp, write_bmp
+from prismule_window import DESIGN_CLIENT, write_script
+from xsession import Failure
+
+
+def source_picture():
+    """Every pixel a colour of its own, and none of the window's greys, so
+    the picture can be found on the screen and every copied pixel traced
+    back to where it came from."""
+    return Picture.from_function(96, 80, lambda x, y: (40 + 2 * x, 30 + 2 * y, (7 * x + 13 * y) % 256))
+
+
+def edited_picture():
+    """What the fake editor saves: another size and other colours."""
+    return Picture.from_function(64, 48, lambda x, y: (250 - 3 * x, 10 + 4 * y, 200))
+
+
+def expect_equal(what, actual, wanted):
+    difference = wanted.first_difference(actual)
+    if difference:
+        raise Failure(f"{what} differs from the expected picture: {difference} "
+                      "(expected against actual)")
+
+
+def expect_layout(panes, bar_left, client_width, when):
+    wanted = {"source": (0, bar_left), "bar": (bar_left, bar_left + 5),
+              "work": (bar_left + 5, client_width)}
+    if panes != wanted:
+        raise Failure(f"{when}: panes at {panes}, expected {wanted}")
+
+
+def read_saved(path):
+    """The picture in a file the program saved, or None while it is not
+    there or not complete yet."""
+    try:
+        return read_bmp(path)
+    except (OSError, ValueError):
+        return None
+
+
+def open_picture(ctx, app, picture, name):
+    path = os.path.join(ctx.folder, name)
+    write_bmp(path, picture)
+    app.choose("mnuFile", "mnuFileOpen")
+    app.answer_file_dialog("ファイルを開く", path)
+    origin = xs.wait_until(lambda: app.find_picture(picture),
+                           f"{name} to show pixel for pixel in the source pane")
+    app.has_source = True
+    return origin
+
+
+def save_work_picture(ctx, app, name):
+    path = os.path.join(ctx.folder, name)
+    app.choose("mnuFile", "mnuFileSaveas")
+    app.answer_file_dialog("名前をつけて保存", path)
+    return xs.wait_until(lambda: read_saved(path), f"{name} to be written as a BMP file")
+
+
+def drag_selection(app, origin, start, end):
+    """A left-button drag over the source picture, from start to end in the
+    picture's pixels, passing through a few points on the way."""
+    (ox, oy), (x0, y0), (x1, y1) = origin, start, end
+    steps = [(x0 + (x1 - x0) * k // 4, y0 + (y1 - y0) * k // 4) for k in range(5)]
+    xs.drag([(ox + x, oy + y) for x, y in steps])
+    app.has_work = True
+
+
+def exit_through_menu(app):
+    app.choose("mnuFile", "mnuFileExit")
+    code = app.wait_exit("choosing 終了")
+    if code != 0:
+        raise Failure(f"the program ended with exit code {code} after 終了")
+
+
+# --- the cases ----------------------------------------------------------------
+
+def startup_and_image_menu(ctx):
+    """The window as it opens: its size, its panes, its icon, and the image
+    menu with its Japanese captions, kept as a screenshot."""
+    fonts = subprocess.run(["fc-list", ":charset=ff8c", "family"], capture_output=True, text=True)
+    if not fonts.stdout.strip():
+        raise Failure("no installed font has the halfwidth katakana (fc-list ':charset=ff8c' "
+                      "is empty): every caption would be boxes; install fonts-ipafont-gothic")
+    app = ctx.start()
+    if app.client_size() != DESIGN_CLIENT:
+        raise Failure(f"client area {app.client_size()}, expected {DESIGN_CLIENT}")
+    expect_layout(app.panes(app.shot("startup.png")), 305, DESIGN_CLIENT[0], "at startup")
+    check_window_icon(app)
+    popup = app.open_menu("mnuChange")
+    screen = app.shot("image-menu.png")
+    check_captions_drawn(screen, popup)
+    xs.keys("Escape")
+    xs.wait_until(lambda: popup not in xs.visible_windows(app.pid), "the image menu to close")
+    exit_through_menu(app)
+
+
+def check_window_icon(app):
+    if not shutil.which("xprop"):
+        raise Failure("xprop is not installed (x11-utils): cannot read the window icon")
+    out = subprocess.run(["xprop", "-id", str(app.window), "_NET_WM_ICON"],
+                         capture_output=True, text=True).stdout
+    sizes = set(re.findall(r"Icon \((\d+) x (\d+)\)", out))
+    drawn = {(str(n), str(n)) for n in (16, 32, 48, 64, 128)}
+    if sizes != drawn:
+        raise Failure(f"the window's icon has the sizes {sorted(sizes)}, expected the drawn "
+                      f"{sorted(drawn)}")
+
+
+def check_captions_drawn(screen, popup):
+    """The open menu holds text: enough pixels far from its background."""
+    left, top, width, height = xs.geometry(popup)
+    background = screen.at(left + width // 2, top + 2)
+    inked = sum(1 for y in range(top, top + height) for x in range(left, left + width)
+                if sum(abs(a - b) for a, b in zip(screen.at(x, y), background)) > 60)
+    # Eight captions, each several glyphs of dozens of pixels.
+    if inked < 8 * 40:
+        raise Failure(f"the image menu shows almost nothing ({inked} drawn pixels): "
+                      "are its captions rendered?")
+
+
+def splitter_drag(ctx):
+    """The bar dragged for real, left over the source pane and then right
+    over the work pane; both panes follow it each time."""
+    app = ctx.start()
+    width, _ = app.client_size()
+    before = app.panes()
+    expect_layout(before, 305, width, "before the drag")
+    y = app.client_top + 150
+    for target, name in ((150, "splitter-left.png"), (450, "splitter-right.png")):
+        bar_x = app.left + before["bar"][0] + 2
+        goal = app.left + target
+        xs.drag([(bar_x, y)] + [(bar_x + (goal - bar_x) * k // 6, y + k) for k in range(1, 7)])
+        after = xs.wait_until(lambda: (p := app.panes()) and p["bar"] != before["bar"] and p,
+                              f"the bar to move to x = {target}")
+        app.shot(name)
+        expect_layout(after, target, width, f"after dropping the bar at x = {target}")
+        before = after
+    exit_through_menu(app)
+
+
+def mirror_road(ctx):
+    """Open a picture, drag a square over it, make the mirror pattern and
+    save it; the file holds exactly the pattern of the selected square."""
+    app = ctx.start()
+    source = source_picture()
+    origin = open_picture(ctx, app, source, "source.bmp")
+    # 50 across and 40 down: the square mode keeps the smaller side.
+    drag_selection(app, origin, (10, 12), (60, 52))
+    selected = expected.crop(source, 10, 12, 40, 40)
+    xs.wait_until(lambda: app.find_picture(selected), "the 40 x 40 square to show in the work pane")
+    app.choose("mnuChange", "mnuChangePrismule")
+    pattern = expected.mirror_pattern(selected)
+    xs.wait_until(lambda: app.find_picture(pattern), "the mirror pattern to show in the work pane")
+    app.shot("mirror-road.png")
+    saved = save_work_picture(ctx, app, "mirror.bmp")
+    expect_equal("the saved mirror pattern", saved, pattern)
+    exit_through_menu(app)
+
+
+def tile_turn_road(ctx):
+    """The same road with a free rectangle, the tile pattern and a quarter
+    turn before saving."""
+    app = ctx.start()
+    source = source_picture()
+    origin = open_picture(ctx, app, source, "source.bmp")
+    app.choose("mnuEdit", "mnuEditRectangle")
+    drag_selection(app, origin, (5, 7), (35, 27))
+    selected = expected.crop(source, 5, 7, 30, 20)
+    xs.wait_until(lambda: app.find_picture(selected), "the 30 x 20 rectangle to show in the work pane")
+    app.choose("mnuChange", "mnuChangeTile")
+    tile = expected.tile_pattern(selected)
+    xs.wait_until(lambda: app.find_picture(tile), "the tile to show in the work pane")
+    app.choose("mnuChange", "mnuTurnChild0")
+    turned = expected.turn_clockwise(tile)
+    xs.wait_until(lambda: app.find_picture(turned), "the turned tile to show in the work pane")
+    app.shot("tile-turn-road.png")
+    saved = save_work_picture(ctx, app, "tile-turned.bmp")
+    expect_equal("the saved turned tile", saved, turned)
+    exit_through_menu(app)
+
+
+def painter_round_trip(ctx):
+    """A fake editor set in the options dialog receives the source picture,
+    saves another in its place, and the source pane shows that one."""
+    app = ctx.start()
+    editor_folder = os.path.join(ctx.folder, "fake editor")  # a blank in the path on purpose
+    os.makedirs(editor_folder)
+    editor = os.path.join(editor_folder, "paint.sh")
+    replacement = os.path.join(editor_folder, "edited.bmp")
+    handed = os.path.join(editor_folder, "handed.bmp")
+    arguments = os.path.join(editor_folder, "arguments.txt")
+    edited = edited_picture()
+    write_bmp(replacement, edited)
+    q = shlex.quote
+    write_script(editor, f"""#!/bin/sh
+# Stands in for an image editor: keeps what it was handed and saves another
+# picture in its place, two seconds ahead, since the program compares whole
+# seconds. The argument list is written last: it tells the test it is done.
+cp "$1" {q(handed)}
+cp {q(replacement)} "$1"
+touch -d "@$(( $(date +%s) + 2 ))" "$1"
+printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments)}
+""")
+
+    app.choose("mnuOption", "mnuOptionSetting")
+    dialog = xs.find_window("ｵﾌﾟｼｮﾝ", pid=app.pid)
+    xs.focus(dialog)
+    xs.keys("ctrl+a")
+    xs.type_text(editor)
+    xs.keys("Tab", "space")  # the focus moves from the path field to OK
+    xs.wait_until(lambda: dialog not in xs.visible_windows(app.pid), "the options dialog to close")
+    stored = read_setting(app.settings_file)
+    if stored != editor:
+        raise Failure(f"the settings file holds BMPExe = {stored!r}, expected {editor!r}")
+
+    source = source_picture()
+    open_picture(ctx, app, source, "source.bmp")
+    app.choose("mnuFile", "mnuFilePaint")
+    xs.wait_until(lambda: os.path.exists(arguments), "the configured editor to run")
+    with open(arguments) as f:
+        given = f.read().splitlines()
+    temp_file = given[0] if given else ""
+    if len(given) != 1 or os.path.basename(temp_file) != "prismuletmp.bmp" \
+            or not temp_file.startswith(app.temp + os.sep):
+        raise Failure(f"the editor was started with {given}, expected one path to "
+                      f"prismuletmp.bmp inside the temporary folder {app.temp}")
+    expect_equal("the picture handed to the editor", read_bmp(handed), source)
+    xs.wait_until(lambda: app.find_picture(edited), "the edited picture to show in the source pane")
+    xs.wait_until(lambda: not os.path.exists(temp_file), "the temporary file to be deleted")
+    app.shot("painter-round-trip.png")
+
+    app.choose("mnuEdit", "mnuEditAll")
+    app.has_work = True
+    saved = save_work_picture(ctx, app, "edited-copy.bmp")
+    expect_equal("the saved copy of the edited source picture", saved, edited)
+    exit_through_menu(app)
+
+
+def read_setting(path):
+    """BMPExe of the section Path, read as plainly as a person reads the
+    file; None when it is not there."""
+    section = None
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return None
+    for line in lines:
+        stripped = line.strip()
+        if stripped.startswith("[") and stripped.endswith("]"):
+            section = stripped[1:-1].strip().lower()
+        elif section == "path" and "=" in stripped:
+            key, _, value = stripped.partition("=")
+            if key.strip().lower() == "bmpexe":
+                return value.strip()
+    return None
+
+
+# name: (function, the features of the build it needs)
+CASES = {
+    "startup_and_image_menu": (startup_and_image_menu, []),
+    "splitter_drag": (splitter_drag, []),
+    "mirror_road": (mirror_road, ["open", "selection", "mirror", "save"]),
+    "tile_turn_road": (tile_turn_road, ["open", "rectangle", "selection", "tile", "turn", "save"]),
+    "painter_round_trip": (painter_round_trip, ["options", "open", "painter", "select_all", "save"]),
+}

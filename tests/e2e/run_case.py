@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Runs one end-to-end case of Prismule in a virtual X screen.
+
+    run_case.py --case NAME --program PATH/prismule --artifacts DIR
+
+Exit status: 0 passed, 1 failed, 77 skipped (the tools for a real window
+are missing, or the build lacks a command the case needs). Screenshots and
+the program's output are kept in DIR/NAME/."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import xsession as xs  # noqa: E402
+from build_probe import BuildProbe  # noqa: E402
+from cases import CASES  # noqa: E402
+from prismule_window import Prismule  # noqa: E402
+
+SKIP = 77
+SCREEN = "-screen 0 1280x1024x24"
+TOOLS = {"xvfb-run": "xvfb", "Xvfb": "xvfb", "xauth": "xauth", "xdotool": "xdotool",
+         "import": "imagemagick", "fc-list": "fontconfig"}
+INSIDE = "PRISMULE_E2E_INSIDE_XVFB"
+
+
+class Context:
+    def __init__(self, program, folder, artifacts):
+        self.program = program
+        self.folder = folder
+        self.artifacts = artifacts
+        self.apps = []
+
+    def start(self):
+        app_folder = os.path.join(self.folder, f"run{len(self.apps)}")
+        os.makedirs(app_folder)
+        app = Prismule(self.program, app_folder, self.artifacts)
+        self.apps.append(app)
+        return app
+
+    def close(self):
+        for app in self.apps:
+            app.close()
+
+
+def report(artifacts, status, text):
+    print(f"{status}: {text}")
+    with open(os.path.join(artifacts, "result.txt"), "w") as f:
+        f.write(f"{status}: {text}\n")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--case", required=True, choices=sorted(CASES))
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--artifacts", required=True)
+    args = parser.parse_args()
+    artifacts = os.path.join(args.artifacts, args.case)
+
+    if not os.environ.get(INSIDE):
+        shutil.rmtree(artifacts, ignore_errors=True)
+        os.makedirs(artifacts)
+        missing = sorted({package for tool, package in TOOLS.items() if not shutil.which(tool)})
+        if missing:
+            report(artifacts, "SKIP", "no virtual X screen to drive here; install "
+                   + " ".join(missing))
+            return SKIP
+        function, features = CASES[args.case]
+        lacking = BuildProbe(args.program).missing(features)
+        if lacking:
+            report(artifacts, "SKIP", "this build does not have " + ", ".join(lacking) + " yet")
+            return SKIP
+        env = dict(os.environ, **{INSIDE: "1"})
+        return subprocess.run(["xvfb-run", "-a", "-s", SCREEN, sys.executable,
+                               os.path.abspath(__file__), *sys.argv[1:]], env=env).returncode
+
+    function, _ = CASES[args.case]
+    with tempfile.TemporaryDirectory(prefix=f"prismule-e2e-{args.case}-") as folder:
+        ctx = Context(args.program, folder, artifacts)
+        try:
+            function(ctx)
+        except xs.Failure as failure:
+            _keep_failure_screen(artifacts)
+            report(artifacts, "FAIL", str(failure))
+            return 1
+        except Exception:
+            _keep_failure_screen(artifacts)
+            traceback.print_exc()
+            report(artifacts, "FAIL", "the test itself broke (traceback above)")
+            return 1
+        finally:
+            ctx.close()
+    report(artifacts, "PASS", args.case)
+    return 0
+
+
+def _keep_failure_screen(artifacts):
+    try:
+        xs.capture().save_png(os.path.join(artifacts, "failure.png"))
+    except Exception as error:  # the screen may be gone with the program
+        print(f"no failure screenshot: {error}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,160 @@
+"""The X session as a person at the screen meets it: xdotool for the mouse,
+the keyboard and the windows, ImageMagick's import for what the screen
+shows. Every wait polls a condition with a deadline; nothing sleeps for a
+guessed time."""
+
+import subprocess
+import time
+
+from pictures import write_png
+
+STEP_TIMEOUT = 20.0  # seconds for any one awaited condition
+POLL_INTERVAL = 0.05
+
+
+class Failure(Exception):
+    """The program did not do what a person would see it do."""
+
+
+class Skip(Exception):
+    """The case cannot run here; the text says what is missing."""
+
+
+def wait_until(condition, what, timeout=STEP_TIMEOUT):
+    """Polls condition() until it returns something true and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(POLL_INTERVAL)
+
+
+def xdotool(*args, timeout=STEP_TIMEOUT, check=True):
+    try:
+        done = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                              timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"xdotool {' '.join(map(str, args))} did not finish in {timeout:.0f} s")
+    if check and done.returncode != 0:
+        raise Failure(f"xdotool {' '.join(map(str, args))} failed: {done.stderr.strip()}")
+    return done.stdout
+
+
+def visible_windows(pid):
+    out = xdotool("search", "--onlyvisible", "--pid", pid, check=False)
+    return [int(w) for w in out.split()]
+
+
+def find_window(title, pid=None, timeout=STEP_TIMEOUT):
+    """Waits until a visible window of exactly that title is mapped."""
+    args = ["search", "--sync", "--onlyvisible"]
+    if pid is not None:
+        args += ["--pid", pid]
+    args += ["--name", f"^{title}$"]
+    try:
+        out = xdotool(*args, timeout=timeout)
+    except Failure:
+        raise Failure(f"no window titled {title!r} appeared within {timeout:.0f} s")
+    return int(out.split()[0])
+
+
+def window_title_shown(title, pid):
+    out = xdotool("search", "--onlyvisible", "--pid", pid, "--name", f"^{title}$", check=False)
+    return bool(out.split())
+
+
+def geometry(window):
+    """(x, y, width, height) of a window on the screen."""
+    values = {}
+    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
+        key, _, value = line.partition("=")
+        values[key] = int(value)
+    return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+
+def focus(window):
+    # No window manager runs under Xvfb, so activation requests go nowhere;
+    # setting the input focus directly works.
+    xdotool("windowfocus", "--sync", window)
+
+
+def move(x, y):
+    xdotool("mousemove", "--sync", x, y)
+
+
+def press(button=1):
+    xdotool("mousedown", button)
+
+
+def release(button=1):
+    xdotool("mouseup", button)
+
+
+def click_at(x, y, button=1):
+    move(x, y)
+    xdotool("click", button)
+
+
+def drag(points, button=1):
+    """Presses at the first point, moves through the others, releases at
+    the last. Intermediate points give the program the motion a hand makes."""
+    move(*points[0])
+    press(button)
+    for point in points[1:]:
+        move(*point)
+    release(button)
+
+
+def keys(*names):
+    xdotool("key", "--clearmodifiers", *names)
+
+
+def type_text(text):
+    xdotool("type", "--clearmodifiers", "--delay", 5, text, timeout=60)
+
+
+class Screenshot:
+    def __init__(self, width, height, rgb):
+        self.width = width
+        self.height = height
+        self.rgb = rgb
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def save_png(self, path):
+        write_png(path, self.width, self.height, self.rgb)
+
+
+def capture():
+    """The whole screen, popups and dialogs included."""
+    done = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                          capture_output=True, timeout=STEP_TIMEOUT)
+    if done.returncode != 0:
+        raise Failure(f"screenshot failed: {done.stderr.decode(errors='replace').strip()}")
+    return _parse_ppm(done.stdout)
+
+
+def _parse_ppm(data):
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise Failure("screenshot is not an 8-bit PPM")
+    width, height = int(fields[1]), int(fields[2])
+    pos += 1  # the single whitespace before the pixels
+    return Screenshot(width, height, data[pos:pos + width * height * 3])
