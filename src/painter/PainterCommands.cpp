@@ -51,7 +51,7 @@ QString WriteTempFile(const surface::StoredPicture& picture, const QString& path
 
 // The shared steps of both commands, from writing the file to the end; the
 // pointer already shows the hourglass.
-void EditInPainter(surface::PictureBox& Picture1, const surface::StoredPicture picture) {
+void EditInPainter(surface::PictureBox& Picture1, surface::StoredPicture picture) {
     const QString folder = mdlFunction::GetTempFolder();
     if (folder.isEmpty()) {
         MsgBox(QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません\n") +
