@@ -150,6 +150,8 @@ void RegionCopy::borderedWorkBoxGetsAClientAreaOfTheSelectionSize() {
     surface::PictureBox framed(&f.form, surface::PictureBox::Border::FixedSingle);
     framed.SetAutoRedraw(true);
     framed.SetAutoSize(true);
+    framed.SetWidth(50);
+    framed.SetHeight(50);
     const float border = float(2 * framed.BorderWidth());
     f.Shape1.Move(10, 20, 30, 40);
 
