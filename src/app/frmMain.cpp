@@ -11,6 +11,7 @@
 #include "app/MenuStates.h"
 #include "app/SmallCommands.h"
 #include "app/mdlSeparator.h"
+#include "selection/SelectionCommands.h"
 #include "surface/Label.h"
 #include "surface/Numbers.h"
 #include "surface/PictureBox.h"
@@ -171,6 +172,13 @@ void frmMain::ConnectHandlers() {
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
     connect(mnuHelpVersion, &QAction::triggered, this, &frmMain::mnuHelpVersion_Click);
 
+    connect(mnuEditAll, &QAction::triggered, this, &frmMain::mnuEditAll_Click);
+    connect(mnuEditSquare, &QAction::triggered, this, &frmMain::mnuEditSquare_Click);
+    connect(mnuEditRectangle, &QAction::triggered, this, &frmMain::mnuEditRectangle_Click);
+    connect(Picture1, &PictureBox::MouseDown, this, &frmMain::Picture1_MouseDown);
+    connect(Picture1, &PictureBox::MouseMove, this, &frmMain::Picture1_MouseMove);
+    connect(Picture1, &PictureBox::MouseUp, this, &frmMain::Picture1_MouseUp);
+
     connect(lblSep, &surface::Label::MouseDown, this, &frmMain::lblSep_MouseDown);
     connect(Picture1m, &PictureBox::DragDrop, this, &frmMain::Picture1m_DragDrop);
     connect(Picture1, &PictureBox::DragDrop, this, &frmMain::Picture1_DragDrop);
@@ -235,6 +243,41 @@ void frmMain::mnuEdit_Click() { ApplyEditMenuStates(*this); }
 void frmMain::mnuChange_Click() { ApplyChangeMenuStates(*this); }
 void frmMain::mnuFileExit_Click() { close(); }
 void frmMain::mnuHelpVersion_Click() { ShowVersionBox(); }
+
+selection::SelectionControls frmMain::Selection() {
+    return {*Picture1, *Picture2,     *Shape1,        ScrWindow2,
+            StartX,    StartY,        *mnuEditSquare, *mnuEditRectangle};
+}
+
+void frmMain::mnuEditAll_Click() {
+    auto controls = Selection();
+    selection::mnuEditAll_Click(controls);
+}
+
+void frmMain::mnuEditSquare_Click() {
+    auto controls = Selection();
+    selection::mnuEditSquare_Click(controls);
+}
+
+void frmMain::mnuEditRectangle_Click() {
+    auto controls = Selection();
+    selection::mnuEditRectangle_Click(controls);
+}
+
+void frmMain::Picture1_MouseDown(int button, int shift, float x, float y) {
+    auto controls = Selection();
+    selection::Picture1_MouseDown(controls, button, shift, x, y);
+}
+
+void frmMain::Picture1_MouseMove(int button, int shift, float x, float y) {
+    auto controls = Selection();
+    selection::Picture1_MouseMove(controls, button, shift, x, y);
+}
+
+void frmMain::Picture1_MouseUp(int button, int shift, float x, float y) {
+    auto controls = Selection();
+    selection::Picture1_MouseUp(controls, button, shift, x, y);
+}
 
 void frmMain::lblSep_MouseDown(int, int, float x, float y) { mdlSeparator::BeginBarDrag(*lblSep, x, y); }
 
