@@ -22,13 +22,12 @@ enum class LineKind { Blank, Comment, Section, Key, Other };
 // One line of the file as byte offsets into it, so that a write can copy
 // every line it does not change exactly as it was.
 struct IniLine {
-    qsizetype begin = 0;       // first byte of the line
     qsizetype contentEnd = 0;  // first byte of its line ending (or the file's end)
     qsizetype end = 0;         // first byte after its line ending
     LineKind kind = LineKind::Other;
-    QByteArray name;              // section or key name, blanks dropped
-    QByteArray value;             // key value, blanks dropped
-    qsizetype valueBegin = 0;     // where the value starts after "=" and blanks
+    QByteArray name;           // section or key name, blanks dropped
+    QByteArray value;          // key value, blanks dropped
+    qsizetype valueBegin = 0;  // where the value starts after "=" and blanks
 };
 
 QByteArray Trimmed(const char* first, const char* last) {
@@ -80,7 +79,6 @@ std::vector<IniLine> ParseLines(const QByteArray& bytes) {
     qsizetype begin = 0;
     while (begin < bytes.size()) {
         IniLine line;
-        line.begin = begin;
         const qsizetype newline = bytes.indexOf('\n', begin);
         if (newline < 0) {
             line.contentEnd = line.end = bytes.size();
