@@ -12,6 +12,9 @@
 #include "app/SmallCommands.h"
 #include "app/mdlSeparator.h"
 #include "selection/SelectionCommands.h"
+#include "settings/Settings.h"
+#include "settings/frmOption.h"
+#include "settings/mdlIni.h"
 #include "surface/Label.h"
 #include "surface/Numbers.h"
 #include "surface/PictureBox.h"
@@ -171,6 +174,7 @@ void frmMain::ConnectHandlers() {
     connect(mnuChange, &QMenu::aboutToShow, this, &frmMain::mnuChange_Click);
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
     connect(mnuHelpVersion, &QAction::triggered, this, &frmMain::mnuHelpVersion_Click);
+    connect(mnuOptionSetting, &QAction::triggered, this, &frmMain::mnuOptionSetting_Click);
 
     connect(mnuEditAll, &QAction::triggered, this, &frmMain::mnuEditAll_Click);
     connect(mnuEditSquare, &QAction::triggered, this, &frmMain::mnuEditSquare_Click);
@@ -188,6 +192,7 @@ void frmMain::ConnectHandlers() {
 
 void frmMain::Form_Load() {
     setWindowTitle(QStringLiteral("Prismule"));
+    BmpExePath = ReadIniString(SettingsFilePath(), kSettingsSection, kBmpExeKey, QString());
     Shape1->SetVisible(false);
 
     // The bar reaches far above and below any client area: three screen
@@ -243,6 +248,7 @@ void frmMain::mnuEdit_Click() { ApplyEditMenuStates(*this); }
 void frmMain::mnuChange_Click() { ApplyChangeMenuStates(*this); }
 void frmMain::mnuFileExit_Click() { close(); }
 void frmMain::mnuHelpVersion_Click() { ShowVersionBox(); }
+void frmMain::mnuOptionSetting_Click() { frmOption::ShowModal(); }
 
 selection::SelectionControls frmMain::Selection() {
     return {*Picture1, *Picture2,     *Shape1,        ScrWindow2,

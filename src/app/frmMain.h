@@ -90,6 +90,7 @@ private:
     void mnuEditSquare_Click();
     void mnuEditRectangle_Click();
     void mnuHelpVersion_Click();
+    void mnuOptionSetting_Click();
 
     void Picture1_MouseDown(int button, int shift, float x, float y);
     void Picture1_MouseMove(int button, int shift, float x, float y);

@@ -4,6 +4,8 @@
 
 #include "app/SmallCommands.h"
 #include "app/frmMain.h"
+#include "settings/Settings.h"
+#include "settings/frmOption.h"
 #include "surface/Label.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
@@ -40,6 +42,8 @@ private slots:
     void menuStates_data();
     void menuStates();
     void dragOverTheSourceCopiesIntoTheWorkPane();
+    void startupReadsTheEditorPath();
+    void settingsCommandShowsTheOptionsModally();
     void versionBox();
     void exitClosesTheWindow();
 };
@@ -194,6 +198,43 @@ void FrmMainTest::dragOverTheSourceCopiesIntoTheWorkPane() {
     QCOMPARE(form.Picture2->Picture().image.pixel(19, 19), source.pixel(29, 34));
     QVERIFY(form.Shape1->Visible());
     QCOMPARE(form.StartX, -1.0f);
+}
+
+void FrmMainTest::startupReadsTheEditorPath() {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("prismule.ini"));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Path]\nBMPExe=/opt/my paint/paint\n");
+    file.close();
+    SetSettingsFilePathForTesting(ini);
+    BmpExePath = QStringLiteral("stale");
+    {
+        frmMain form;
+        QCOMPARE(BmpExePath, QStringLiteral("/opt/my paint/paint"));
+    }
+    // No settings file: no editor configured.
+    SetSettingsFilePathForTesting(dir.filePath(QStringLiteral("missing.ini")));
+    {
+        frmMain form;
+        QVERIFY(BmpExePath.isEmpty());
+    }
+    SetSettingsFilePathForTesting(QString());
+}
+
+void FrmMainTest::settingsCommandShowsTheOptionsModally() {
+    frmMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    bool sawDialog = false;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<frmOption*>(QApplication::activeModalWidget()));
+        sawDialog = true;
+        QApplication::activeModalWidget()->close();
+    });
+    form.mnuOptionSetting->trigger();  // returns when the dialog is closed
+    QVERIFY(sawDialog);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void FrmMainTest::versionBox() {
