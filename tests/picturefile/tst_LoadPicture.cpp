@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "PictureFixtures.h"
 #include "surface/Numbers.h"
@@ -24,6 +25,12 @@ LoadResult LoadUnderHeapPattern(const QString& path, int pattern) {
     LoadResult result = LoadPicture(path);
     mallopt(M_PERTURB, 0);
     return result;
+}
+
+[[maybe_unused]] long long AddressSpaceBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return -1;
+    return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
 long PeakMemoryKilobytes() {
@@ -124,6 +131,29 @@ private slots:
         QVERIFY(result.picture.IsEmpty());
         QVERIFY2(result.error.contains(QStringLiteral("大きすぎます")), qPrintable(result.error));
         QVERIFY2(PeakMemoryKilobytes() - before < 64 * 1024, "the refusal took memory for the pixels");
+    }
+
+    // A picture within the limits that memory cannot hold is refused, not
+    // a crash: the process may take only 256 MB more than it has, and the
+    // header asks for 1 GB.
+    void refusesPictureThatMemoryCannotHold() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer needs more address space than the cap leaves");
+#else
+        const QString path = Fixture("vast.bmp", BmpFile(16384, 16384, 24, kBmpRgb, {}, QByteArray(64, '\x7f')));
+        const long long used = AddressSpaceBytes();
+        QVERIFY(used > 0);
+        rlimit saved{};
+        getrlimit(RLIMIT_AS, &saved);
+        rlimit cap = saved;
+        cap.rlim_cur = static_cast<rlim_t>(used + 256LL * 1024 * 1024);
+        QVERIFY(setrlimit(RLIMIT_AS, &cap) == 0);
+        const LoadResult result = LoadPicture(path);
+        setrlimit(RLIMIT_AS, &saved);
+        QVERIFY(!result.ok());
+        QVERIFY(result.picture.IsEmpty());
+        QVERIFY2(result.error.contains(QStringLiteral("ﾒﾓﾘ")), qPrintable(result.error));
+#endif
     }
 
     void loadsPictureAtTheSideLimit() {
