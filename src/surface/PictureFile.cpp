@@ -28,6 +28,8 @@ LoadResult LoadPicture(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) return {{}, QStringLiteral("ﾌｧｲﾙが見つかりません")};
     if (!info.isFile()) return {{}, QStringLiteral("画像として読み込めません\n(ﾌｧｲﾙではありません)")};
+    // The reader would call an unreadable file "not found".
+    if (!info.isReadable()) return {{}, QStringLiteral("ﾌｧｲﾙを開けません\n(読み取りが許可されていません)")};
     QImageReader reader(path);
     return ReadPicture(reader);
 }

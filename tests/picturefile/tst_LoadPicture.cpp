@@ -110,6 +110,15 @@ private slots:
         QVERIFY(!LoadPicture(QString()).ok());
     }
 
+    void refusesFileItMayNotRead() {
+        if (geteuid() == 0) QSKIP("permissions do not stop the superuser");
+        const QString path = Fixture("private.bmp", Encoded(Quadrants(8, 8), "bmp"));
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        const LoadResult result = LoadPicture(path);
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.contains(QStringLiteral("許可されていません")), qPrintable(result.error));
+    }
+
     // Only the header is there: a reader that believed it would take up to
     // 37 GB, and fill it, before finding the pixels missing.
     void refusesPicturesBeyondTheLimitsBeforeTakingMemory_data() {
