@@ -11,6 +11,7 @@
 #include "app/MenuStates.h"
 #include "app/SmallCommands.h"
 #include "app/mdlSeparator.h"
+#include "painter/PainterCommands.h"
 #include "selection/SelectionCommands.h"
 #include "settings/Settings.h"
 #include "settings/frmOption.h"
@@ -174,6 +175,9 @@ void frmMain::ConnectHandlers() {
     connect(mnuChange, &QMenu::aboutToShow, this, &frmMain::mnuChange_Click);
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
     connect(mnuHelpVersion, &QAction::triggered, this, &frmMain::mnuHelpVersion_Click);
+    connect(mnuFilePaint, &QAction::triggered, this, &frmMain::mnuFilePaint_Click);
+    connect(mnuFilePaintnew, &QAction::triggered, this, &frmMain::mnuFilePaintnew_Click);
+    connect(Picture1, &PictureBox::DblClick, this, &frmMain::Picture1_DblClick);
     connect(mnuOptionSetting, &QAction::triggered, this, &frmMain::mnuOptionSetting_Click);
 
     connect(mnuEditAll, &QAction::triggered, this, &frmMain::mnuEditAll_Click);
@@ -247,6 +251,15 @@ void frmMain::mnuFile_Click() { ApplyFileMenuStates(*this); }
 void frmMain::mnuEdit_Click() { ApplyEditMenuStates(*this); }
 void frmMain::mnuChange_Click() { ApplyChangeMenuStates(*this); }
 void frmMain::mnuFileExit_Click() { close(); }
+void frmMain::mnuFilePaint_Click() { painter::mnuFilePaint_Command(*Picture1, pointer_); }
+
+void frmMain::mnuFilePaintnew_Click() {
+    painter::mnuFilePaintnew_Command(*Picture1, *pctTmp, pointer_);
+}
+
+// A double click on the source picture edits it, exactly as the menu does.
+void frmMain::Picture1_DblClick() { mnuFilePaint_Click(); }
+
 void frmMain::mnuHelpVersion_Click() { ShowVersionBox(); }
 void frmMain::mnuOptionSetting_Click() { frmOption::ShowModal(); }
 

@@ -89,6 +89,9 @@ private:
     void mnuEditAll_Click();
     void mnuEditSquare_Click();
     void mnuEditRectangle_Click();
+    void mnuFilePaint_Click();
+    void mnuFilePaintnew_Click();
+    void Picture1_DblClick();
     void mnuHelpVersion_Click();
     void mnuOptionSetting_Click();
 
