@@ -8,7 +8,6 @@
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
 #include "surface/PictureFile.h"
-#include "surface/ScrollBar.h"  // clsScrWindow.h needs the complete bar type
 #include "viewport/clsScrWindow.h"
 
 namespace {
@@ -18,7 +17,7 @@ QString JoinedFilter(const QStringList& pairs) { return pairs.join(QChar(0)); }
 // The loader refuses a picture over 32,767 pixels a side, so the bars'
 // ranges always fit and the layout does not fail here.
 void LayOutSourcePane(clsScrWindow& ScrWindow1) {
-    static_cast<void>(ScrWindow1.ResizeScrWindow(-1, -1));
+    (void)ScrWindow1.ResizeScrWindow(-1, -1);
 }
 
 }  // namespace
