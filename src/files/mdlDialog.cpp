@@ -39,6 +39,8 @@ void Prepare(QFileDialog& dialog, const char* objectName, const QString& filter)
     dialog.setObjectName(QString::fromLatin1(objectName));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    // The owner and every other window wait, so no command can run while
+    // the user chooses.
     dialog.setWindowModality(Qt::ApplicationModal);
     const QStringList nameFilters = NameFiltersFromPairs(filter);
     if (!nameFilters.isEmpty()) {
@@ -69,7 +71,7 @@ QString ShowSaveDialog(QWidget* owner, const QString& defaultName, const QString
     Prepare(dialog, kSaveDialogName, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QString());
+    dialog.setDefaultSuffix(QString());  // the name comes back as typed
     dialog.selectFile(defaultName);
     return Run(dialog);
 }

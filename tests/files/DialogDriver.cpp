@@ -41,14 +41,18 @@ void DialogDriver::Poll() {
     if (acting_) return;
     QWidget* modal = QApplication::activeModalWidget();
     if (steps_.isEmpty()) {
-        if (modal && modal->isVisible()) {
-            problems_.append(QStringLiteral("unexpected window: %1 \"%2\"")
-                                 .arg(QString::fromLatin1(modal->metaObject()->className()),
-                                      modal->objectName().isEmpty() ? modal->windowTitle()
-                                                                    : modal->objectName()));
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-            else modal->close();
-        }
+        if (!modal || !modal->isVisible()) return;
+        // A window acted on may show for a moment longer while a nested one
+        // closes; it is a fault only when it stays.
+        if (acted_.contains(modal) && !deadline_.hasExpired()) return;
+        problems_.append(QStringLiteral("%1 window: %2 \"%3\"")
+                             .arg(acted_.contains(modal) ? QStringLiteral("still open")
+                                                         : QStringLiteral("unexpected"),
+                                  QString::fromLatin1(modal->metaObject()->className()),
+                                  modal->objectName().isEmpty() ? modal->windowTitle()
+                                                                : modal->objectName()));
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        else modal->close();
         return;
     }
     if (deadline_.hasExpired()) {
@@ -57,6 +61,7 @@ void DialogDriver::Poll() {
     }
     if (!modal || !modal->isVisible() || !steps_.first().when(modal)) return;
     Step step = steps_.takeFirst();
+    acted_.append(modal);
     deadline_ = QDeadlineTimer(kStepLimitMs);
     // The action may open a nested modal window; it runs outside this poll
     // so that the poll goes on inside that window's event loop.

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -15,9 +16,10 @@ class QWidget;
 
 // Drives modal windows from inside their own event loop, one step after
 // another: a step waits until the active modal widget meets its condition,
-// then acts on it. Every modal window that no step expects is recorded and
-// cancelled, and a step that is never reached cancels whatever is open, so a
-// broken expectation fails the test instead of hanging it.
+// then acts on it. A modal window that no step expects is recorded and
+// cancelled, and so is one that stays open after the last step or while a
+// step is never reached, so a broken expectation fails the test instead of
+// hanging it.
 class DialogDriver : public QObject {
 public:
     using Condition = std::function<bool(QWidget*)>;
@@ -42,6 +44,7 @@ private:
     void GiveUp(const QString& why);
 
     QList<Step> steps_;
+    QList<QPointer<QWidget>> acted_;
     QStringList problems_;
     QTimer poll_;
     QDeadlineTimer deadline_;

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "DialogDriver.h"
+#include "files/DialogFilter.h"
 #include "files/FileCommands.h"
 #include "files/mdlDialog.h"
 
@@ -20,6 +21,8 @@ class tst_mdlDialog : public QObject {
 
 private slots:
     void initTestCase();
+    void filterPairs_data();
+    void filterPairs();
     void fileTypes_data();
     void fileTypes();
     void openReturnsTheChosenFile();
@@ -59,6 +62,30 @@ void tst_mdlDialog::initTestCase() {
     for (const char* name : {"a.bmp", "b.jpg", "c.jpeg", "d.jpe", "e.ico", "README"})
         Write(In(QString::fromLatin1(name)));
     QVERIFY(QDir::setCurrent(dir_.path()));
+}
+
+void tst_mdlDialog::filterPairs_data() {
+    QTest::addColumn<QStringList>("elements");  // joined with NUL characters
+    QTest::addColumn<QStringList>("nameFilters");
+    QTest::newRow("patterns split at semicolons")
+        << QStringList{"JPEG(*.jpg;*.jpeg)", "*.jpg;*.jpeg"}
+        << QStringList{"JPEG(*.jpg;*.jpeg) (*.jpg *.jpeg)"};
+    QTest::newRow("every file") << QStringList{"全て", "*.*"} << QStringList{"全て (*)"};
+    QTest::newRow("pairs in order")
+        << QStringList{"B", "*.bmp", "I", "*.ico"} << QStringList{"B (*.bmp)", "I (*.ico)"};
+    QTest::newRow("doubled NUL ends the list")
+        << QStringList{"B", "*.bmp", "", "I", "*.ico"} << QStringList{"B (*.bmp)"};
+    QTest::newRow("trailing NULs") << QStringList{"B", "*.bmp", "", ""}
+                                   << QStringList{"B (*.bmp)"};
+    QTest::newRow("description without patterns") << QStringList{"B", "*.bmp", "I"}
+                                                   << QStringList{"B (*.bmp)"};
+    QTest::newRow("empty") << QStringList{} << QStringList{};
+}
+
+void tst_mdlDialog::filterPairs() {
+    QFETCH(QStringList, elements);
+    QFETCH(QStringList, nameFilters);
+    QCOMPARE(mdlDialog::NameFiltersFromPairs(elements.join(QChar(0))), nameFilters);
 }
 
 void tst_mdlDialog::fileTypes_data() {
