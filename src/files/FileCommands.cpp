@@ -63,8 +63,6 @@ void mnuFileSaveas_Command(QWidget* owner, surface::PictureBox& Picture2,
     // The pointer is back before the message, which waits for the user.
     pointer.SetMousePointer(surface::vbDefault);
     if (!error.isEmpty()) {
-        surface::MsgBox(QStringLiteral("ﾌｧｲﾙを保存できません\n%1\n%2")
-                            .arg(QDir::toNativeSeparators(path), error),
-                        surface::vbCritical);
+        surface::MsgBox(QDir::toNativeSeparators(path) + u'\n' + error, surface::vbCritical);
     }
 }

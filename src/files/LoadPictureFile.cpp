@@ -13,8 +13,8 @@ void LoadPictureFile(const QString& path, surface::PictureBox& target) {
     if (!surface::FileExists(path)) return;
     const surface::LoadResult loaded = surface::LoadPicture(path);
     if (!loaded.ok()) {
-        surface::MsgBox(QStringLiteral("ﾌｧｲﾙを開けません\n%1\n%2")
-                            .arg(QDir::toNativeSeparators(path), loaded.error),
+        // The reason says what went wrong; the file comes first.
+        surface::MsgBox(QDir::toNativeSeparators(path) + u'\n' + loaded.error,
                         surface::vbCritical);
         return;
     }

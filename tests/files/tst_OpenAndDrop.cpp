@@ -305,10 +305,10 @@ void tst_OpenAndDrop::badFileIsReported() {
     const surface::MsgBoxRecorder::Shown& shown = messages.shown.first();
     QCOMPARE(shown.style, int(surface::vbCritical));
     QCOMPARE(shown.title, QStringLiteral("Prismule"));
+    // The file on the first line, then the reason.
     const QStringList lines = shown.prompt.split(u'\n');
-    QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[1], In(name));
-    QVERIFY2(!lines[2].trimmed().isEmpty(), "the reason is given");
+    QCOMPARE(lines.first(), In(name));
+    QVERIFY2(lines.size() > 1 && !lines[1].trimmed().isEmpty(), qPrintable(shown.prompt));
     QCOMPARE(pane.Picture1->Picture().image, before);
     pane.VerifyBarsFollow();
 }

@@ -238,10 +238,10 @@ void tst_SaveCommand::failedSaveChangesNothing() {
     const surface::MsgBoxRecorder::Shown& shown = messages.shown.first();
     QCOMPARE(shown.style, int(surface::vbCritical));
     QCOMPARE(shown.title, QStringLiteral("Prismule"));
+    // The file on the first line, then the reason.
     const QStringList lines = shown.prompt.split(u'\n');
-    QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[1], path);
-    QVERIFY2(!lines[2].trimmed().isEmpty(), "the reason is given");
+    QCOMPARE(lines.first(), path);
+    QVERIFY2(lines.size() > 1 && !lines[1].trimmed().isEmpty(), qPrintable(shown.prompt));
     QCOMPARE(pointer.MousePointer(), int(surface::vbDefault));
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(Picture2_->Picture().image, picture_);
