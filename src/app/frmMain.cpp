@@ -11,6 +11,11 @@
 #include "app/MenuStates.h"
 #include "app/SmallCommands.h"
 #include "app/mdlSeparator.h"
+#include "painter/PainterCommands.h"
+#include "selection/SelectionCommands.h"
+#include "settings/Settings.h"
+#include "settings/frmOption.h"
+#include "settings/mdlIni.h"
 #include "surface/Label.h"
 #include "surface/Numbers.h"
 #include "surface/PictureBox.h"
@@ -170,6 +175,17 @@ void frmMain::ConnectHandlers() {
     connect(mnuChange, &QMenu::aboutToShow, this, &frmMain::mnuChange_Click);
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
     connect(mnuHelpVersion, &QAction::triggered, this, &frmMain::mnuHelpVersion_Click);
+    connect(mnuFilePaint, &QAction::triggered, this, &frmMain::mnuFilePaint_Click);
+    connect(mnuFilePaintnew, &QAction::triggered, this, &frmMain::mnuFilePaintnew_Click);
+    connect(Picture1, &PictureBox::DblClick, this, &frmMain::Picture1_DblClick);
+    connect(mnuOptionSetting, &QAction::triggered, this, &frmMain::mnuOptionSetting_Click);
+
+    connect(mnuEditAll, &QAction::triggered, this, &frmMain::mnuEditAll_Click);
+    connect(mnuEditSquare, &QAction::triggered, this, &frmMain::mnuEditSquare_Click);
+    connect(mnuEditRectangle, &QAction::triggered, this, &frmMain::mnuEditRectangle_Click);
+    connect(Picture1, &PictureBox::MouseDown, this, &frmMain::Picture1_MouseDown);
+    connect(Picture1, &PictureBox::MouseMove, this, &frmMain::Picture1_MouseMove);
+    connect(Picture1, &PictureBox::MouseUp, this, &frmMain::Picture1_MouseUp);
 
     connect(lblSep, &surface::Label::MouseDown, this, &frmMain::lblSep_MouseDown);
     connect(Picture1m, &PictureBox::DragDrop, this, &frmMain::Picture1m_DragDrop);
@@ -180,6 +196,7 @@ void frmMain::ConnectHandlers() {
 
 void frmMain::Form_Load() {
     setWindowTitle(QStringLiteral("Prismule"));
+    BmpExePath = ReadIniString(SettingsFilePath(), kSettingsSection, kBmpExeKey, QString());
     Shape1->SetVisible(false);
 
     // The bar reaches far above and below any client area: three screen
@@ -234,7 +251,52 @@ void frmMain::mnuFile_Click() { ApplyFileMenuStates(*this); }
 void frmMain::mnuEdit_Click() { ApplyEditMenuStates(*this); }
 void frmMain::mnuChange_Click() { ApplyChangeMenuStates(*this); }
 void frmMain::mnuFileExit_Click() { close(); }
+void frmMain::mnuFilePaint_Click() { painter::mnuFilePaint_Command(*Picture1, pointer_); }
+
+void frmMain::mnuFilePaintnew_Click() {
+    painter::mnuFilePaintnew_Command(*Picture1, *pctTmp, pointer_);
+}
+
+// A double click on the source picture edits it, exactly as the menu does.
+void frmMain::Picture1_DblClick() { mnuFilePaint_Click(); }
+
 void frmMain::mnuHelpVersion_Click() { ShowVersionBox(); }
+void frmMain::mnuOptionSetting_Click() { frmOption::ShowModal(); }
+
+selection::SelectionControls frmMain::Selection() {
+    return {*Picture1, *Picture2,     *Shape1,        ScrWindow2,
+            StartX,    StartY,        *mnuEditSquare, *mnuEditRectangle};
+}
+
+void frmMain::mnuEditAll_Click() {
+    auto controls = Selection();
+    selection::mnuEditAll_Click(controls);
+}
+
+void frmMain::mnuEditSquare_Click() {
+    auto controls = Selection();
+    selection::mnuEditSquare_Click(controls);
+}
+
+void frmMain::mnuEditRectangle_Click() {
+    auto controls = Selection();
+    selection::mnuEditRectangle_Click(controls);
+}
+
+void frmMain::Picture1_MouseDown(int button, int shift, float x, float y) {
+    auto controls = Selection();
+    selection::Picture1_MouseDown(controls, button, shift, x, y);
+}
+
+void frmMain::Picture1_MouseMove(int button, int shift, float x, float y) {
+    auto controls = Selection();
+    selection::Picture1_MouseMove(controls, button, shift, x, y);
+}
+
+void frmMain::Picture1_MouseUp(int button, int shift, float x, float y) {
+    auto controls = Selection();
+    selection::Picture1_MouseUp(controls, button, shift, x, y);
+}
 
 void frmMain::lblSep_MouseDown(int, int, float x, float y) { mdlSeparator::BeginBarDrag(*lblSep, x, y); }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "selection/SelectionControls.h"
 #include "surface/MousePointer.h"
 #include "viewport/clsScrWindow.h"
 
@@ -72,6 +73,8 @@ public:
     float StartY = -1;
 
 private:
+    selection::SelectionControls Selection();
+
     void CreateControls();
     void CreateMenus();
     void ConnectHandlers();
@@ -83,7 +86,18 @@ private:
     void mnuEdit_Click();
     void mnuChange_Click();
     void mnuFileExit_Click();
+    void mnuEditAll_Click();
+    void mnuEditSquare_Click();
+    void mnuEditRectangle_Click();
+    void mnuFilePaint_Click();
+    void mnuFilePaintnew_Click();
+    void Picture1_DblClick();
     void mnuHelpVersion_Click();
+    void mnuOptionSetting_Click();
+
+    void Picture1_MouseDown(int button, int shift, float x, float y);
+    void Picture1_MouseMove(int button, int shift, float x, float y);
+    void Picture1_MouseUp(int button, int shift, float x, float y);
 
     void lblSep_MouseDown(int button, int shift, float x, float y);
     void Picture1m_DragDrop(QObject* source, float x, float y);

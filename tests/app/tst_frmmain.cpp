@@ -4,6 +4,8 @@
 
 #include "app/SmallCommands.h"
 #include "app/frmMain.h"
+#include "settings/Settings.h"
+#include "settings/frmOption.h"
 #include "surface/Label.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
@@ -39,6 +41,9 @@ private slots:
     void clientWidthZeroChangesNothing();
     void menuStates_data();
     void menuStates();
+    void dragOverTheSourceCopiesIntoTheWorkPane();
+    void startupReadsTheEditorPath();
+    void settingsCommandShowsTheOptionsModally();
     void versionBox();
     void exitClosesTheWindow();
 };
@@ -172,6 +177,64 @@ void FrmMainTest::menuStates() {
     QVERIFY(!form.mnuFileSaveas->isEnabled());
     QVERIFY(!form.mnuChangePrismule->isEnabled());
     for (QAction* item : form.mnuTurnChild) QVERIFY(!item->isEnabled());
+}
+
+void FrmMainTest::dragOverTheSourceCopiesIntoTheWorkPane() {
+    frmMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QImage source(100, 80, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) source.setPixel(x, y, qRgb(x, y, 200));
+    form.Picture1->SetPicture({source, false});
+
+    // Square mode: 30 right and 20 down gives a 20 x 20 square at the anchor.
+    QTest::mousePress(form.Picture1, Qt::LeftButton, {}, QPoint(10, 15));
+    QTest::mouseMove(form.Picture1, QPoint(40, 35));
+    QTest::mouseRelease(form.Picture1, Qt::LeftButton, {}, QPoint(40, 35));
+
+    QCOMPARE(form.Picture2->Picture().image.size(), QSize(20, 20));
+    QCOMPARE(form.Picture2->Picture().image.pixel(0, 0), source.pixel(10, 15));
+    QCOMPARE(form.Picture2->Picture().image.pixel(19, 19), source.pixel(29, 34));
+    QVERIFY(form.Shape1->Visible());
+    QCOMPARE(form.StartX, -1.0f);
+}
+
+void FrmMainTest::startupReadsTheEditorPath() {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("prismule.ini"));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Path]\nBMPExe=/opt/my paint/paint\n");
+    file.close();
+    SetSettingsFilePathForTesting(ini);
+    BmpExePath = QStringLiteral("stale");
+    {
+        frmMain form;
+        QCOMPARE(BmpExePath, QStringLiteral("/opt/my paint/paint"));
+    }
+    // No settings file: no editor configured.
+    SetSettingsFilePathForTesting(dir.filePath(QStringLiteral("missing.ini")));
+    {
+        frmMain form;
+        QVERIFY(BmpExePath.isEmpty());
+    }
+    SetSettingsFilePathForTesting(QString());
+}
+
+void FrmMainTest::settingsCommandShowsTheOptionsModally() {
+    frmMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    bool sawDialog = false;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<frmOption*>(QApplication::activeModalWidget()));
+        sawDialog = true;
+        QApplication::activeModalWidget()->close();
+    });
+    form.mnuOptionSetting->trigger();  // returns when the dialog is closed
+    QVERIFY(sawDialog);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void FrmMainTest::versionBox() {
