@@ -18,7 +18,8 @@ def source_picture():
     """Every pixel a colour of its own, and none of the window's greys, so
     the picture can be found on the screen and every copied pixel traced
     back to where it came from."""
-    return Picture.from_function(96, 80, lambda x, y: (40 + 2 * x, 30 + 2 * y, (7 * x + 13 * y) % 256))
+    return Picture.from_function(96, 80,
+                                 lambda x, y: (40 + 2 * x, 30 + 2 * y, (7 * x + 13 * y) % 256))
 
 
 def edited_picture():
@@ -54,7 +55,7 @@ def open_picture(ctx, app, picture, name):
     write_bmp(path, picture)
     app.choose("mnuFile", "mnuFileOpen")
     app.answer_file_dialog("ファイルを開く", path)
-    origin = xs.wait_until(lambda: app.find_picture(picture),
+    origin = xs.wait_until(lambda: app.find_picture(picture, "source"),
                            f"{name} to show pixel for pixel in the source pane")
     app.has_source = True
     return origin
@@ -158,10 +159,11 @@ def mirror_road(ctx):
     # 50 across and 40 down: the square mode keeps the smaller side.
     drag_selection(app, origin, (10, 12), (60, 52))
     selected = expected.crop(source, 10, 12, 40, 40)
-    xs.wait_until(lambda: app.find_picture(selected), "the 40 x 40 square to show in the work pane")
+    xs.wait_until(lambda: app.find_picture(selected, "work"),
+                  "the 40 x 40 square to show in the work pane")
     app.choose("mnuChange", "mnuChangePrismule")
     pattern = expected.mirror_pattern(selected)
-    xs.wait_until(lambda: app.find_picture(pattern), "the mirror pattern to show in the work pane")
+    xs.wait_until(lambda: app.find_picture(pattern, "work"), "the mirror pattern to show in the work pane")
     app.shot("mirror-road.png")
     saved = save_work_picture(ctx, app, "mirror.bmp")
     expect_equal("the saved mirror pattern", saved, pattern)
@@ -169,24 +171,27 @@ def mirror_road(ctx):
 
 
 def tile_turn_road(ctx):
-    """The same road with a free rectangle, the tile pattern and a quarter
-    turn before saving."""
+    """The same road with a free rectangle, a quarter turn and the tile
+    pattern before saving. The turn comes first: a tile is its own mirror
+    image both ways, so a turn after it could not tell 90 from 270 degrees."""
     app = ctx.start()
     source = source_picture()
     origin = open_picture(ctx, app, source, "source.bmp")
     app.choose("mnuEdit", "mnuEditRectangle")
     drag_selection(app, origin, (5, 7), (35, 27))
     selected = expected.crop(source, 5, 7, 30, 20)
-    xs.wait_until(lambda: app.find_picture(selected), "the 30 x 20 rectangle to show in the work pane")
-    app.choose("mnuChange", "mnuChangeTile")
-    tile = expected.tile_pattern(selected)
-    xs.wait_until(lambda: app.find_picture(tile), "the tile to show in the work pane")
+    xs.wait_until(lambda: app.find_picture(selected, "work"),
+                  "the 30 x 20 rectangle to show in the work pane")
     app.choose("mnuChange", "mnuTurnChild0")
-    turned = expected.turn_clockwise(tile)
-    xs.wait_until(lambda: app.find_picture(turned), "the turned tile to show in the work pane")
+    turned = expected.turn_clockwise(selected)
+    xs.wait_until(lambda: app.find_picture(turned, "work"),
+                  "the rectangle turned clockwise to show in the work pane")
+    app.choose("mnuChange", "mnuChangeTile")
+    tile = expected.tile_pattern(turned)
+    xs.wait_until(lambda: app.find_picture(tile, "work"), "the tile to show in the work pane")
     app.shot("tile-turn-road.png")
-    saved = save_work_picture(ctx, app, "tile-turned.bmp")
-    expect_equal("the saved turned tile", saved, turned)
+    saved = save_work_picture(ctx, app, "turned-tile.bmp")
+    expect_equal("the saved tile of the turned rectangle", saved, tile)
     exit_through_menu(app)
 
 
@@ -214,8 +219,7 @@ printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments
 """)
 
     app.choose("mnuOption", "mnuOptionSetting")
-    dialog = xs.find_window("ｵﾌﾟｼｮﾝ", pid=app.pid)
-    xs.focus(dialog)
+    dialog = app.dialog("ｵﾌﾟｼｮﾝ")
     xs.keys("ctrl+a")
     xs.type_text(editor)
     xs.keys("Tab", "space")  # the focus moves from the path field to OK
@@ -236,7 +240,8 @@ printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments
         raise Failure(f"the editor was started with {given}, expected one path to "
                       f"prismuletmp.bmp inside the temporary folder {app.temp}")
     expect_equal("the picture handed to the editor", read_bmp(handed), source)
-    xs.wait_until(lambda: app.find_picture(edited), "the edited picture to show in the source pane")
+    xs.wait_until(lambda: app.find_picture(edited, "source"),
+                  "the edited picture to show in the source pane")
     xs.wait_until(lambda: not os.path.exists(temp_file), "the temporary file to be deleted")
     app.shot("painter-round-trip.png")
 

@@ -64,6 +64,7 @@ class Prismule:
         self.window = xs.find_window("Prismule", pid=self.pid)
         self.left, self.top, self.width, self.height = xs.geometry(self.window)
         self.menu_titles = xs.wait_until(self._read_menu_bar, "the menu bar to be drawn")
+        self.layout = xs.wait_until(self.panes, "the panes to be drawn")
 
     # --- ending -----------------------------------------------------------
 
@@ -142,8 +143,9 @@ class Prismule:
         before = set(xs.visible_windows(self.pid))
         xs.click_at(self.menu_titles[index], self.menu_bar_y)
         popup = xs.wait_until(lambda: set(xs.visible_windows(self.pid)) - before,
-                              f"the menu {menu} to open")
-        return popup.pop()
+                              f"the menu {menu} to open").pop()
+        xs.wait_drawn(popup, f"the menu {menu}")
+        return popup
 
     def choose(self, menu, item):
         """Opens the menu with the mouse, then walks to the item with the
@@ -168,12 +170,18 @@ class Prismule:
 
     # --- dialogs ----------------------------------------------------------
 
+    def dialog(self, title):
+        """The dialog of that title, shown, drawn and holding the keyboard."""
+        dialog = xs.find_window(title, pid=self.pid)
+        xs.wait_drawn(dialog, f"the dialog {title!r}")
+        xs.focus(dialog)
+        return dialog
+
     def answer_file_dialog(self, title, path):
         """Types a full path into the file name field of Qt's own file
         dialog and confirms it. The field's completer may take the first
         Return; a second one then confirms."""
-        dialog = xs.find_window(title, pid=self.pid)
-        xs.focus(dialog)
+        dialog = self.dialog(title)
         xs.keys("ctrl+a")
         xs.type_text(path)
         for attempt in range(3):
@@ -215,20 +223,23 @@ class Prismule:
         work = (greys[1][0] - border, greys[1][1] + border)
         return {"source": source, "bar": (source[1], work[0]), "work": work}
 
-    def find_picture(self, picture, screen=None):
-        """Screen position of the picture's top-left pixel when the screen
-        shows the whole picture pixel for pixel, else None."""
-        screen = screen or xs.capture()
+    def find_picture(self, picture, pane):
+        """Screen position of the picture's top-left pixel when the pane
+        ("source" or "work", as laid out at startup) shows the whole
+        picture pixel for pixel, else None."""
+        screen = xs.capture()
+        first, last = self.layout[pane]
+        x_range = range(self.left + first, self.left + last - picture.width + 1)
         rows = [b"".join(bytes(c) for c in row) for row in picture.rows]
         stride = screen.width * 3
         at = screen.rgb.find(rows[0])
         while at >= 0:
-            y, x = divmod(at, stride)
-            if (x % 3 == 0 and x // 3 + picture.width <= screen.width
-                    and y + picture.height <= screen.height
+            y, offset = divmod(at, stride)
+            x, misaligned = divmod(offset, 3)
+            if (not misaligned and x in x_range and y + picture.height <= screen.height
                     and all(screen.rgb[at + k * stride:at + k * stride + len(rows[k])] == rows[k]
                             for k in range(1, picture.height))):
-                return x // 3, y
+                return x, y
             at = screen.rgb.find(rows[0], at + 1)
         return None
 

@@ -43,6 +43,15 @@ class Context:
         self.apps.append(app)
         return app
 
+    def ended_programs(self):
+        """A note on every started program that is no longer running."""
+        notes = []
+        for app in self.apps:
+            code = app.process.poll()
+            if code is not None:
+                notes.append(f"(the program had ended with exit status {code})")
+        return " ".join(notes)
+
     def close(self):
         for app in self.apps:
             app.close()
@@ -86,7 +95,7 @@ def main():
             function(ctx)
         except xs.Failure as failure:
             _keep_failure_screen(artifacts)
-            report(artifacts, "FAIL", str(failure))
+            report(artifacts, "FAIL", f"{failure} {ctx.ended_programs()}".strip())
             return 1
         except Exception:
             _keep_failure_screen(artifacts)

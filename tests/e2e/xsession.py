@@ -48,22 +48,16 @@ def visible_windows(pid):
     return [int(w) for w in out.split()]
 
 
-def find_window(title, pid=None, timeout=STEP_TIMEOUT):
-    """Waits until a visible window of exactly that title is mapped."""
-    args = ["search", "--sync", "--onlyvisible"]
-    if pid is not None:
-        args += ["--pid", pid]
-    args += ["--name", f"^{title}$"]
-    try:
-        out = xdotool(*args, timeout=timeout)
-    except Failure:
-        raise Failure(f"no window titled {title!r} appeared within {timeout:.0f} s")
-    return int(out.split()[0])
+def windows_titled(title, pid):
+    out = xdotool("search", "--all", "--onlyvisible", "--pid", pid, "--name", f"^{title}$",
+                  check=False)
+    return [int(w) for w in out.split()]
 
 
-def window_title_shown(title, pid):
-    out = xdotool("search", "--onlyvisible", "--pid", pid, "--name", f"^{title}$", check=False)
-    return bool(out.split())
+def find_window(title, pid, timeout=STEP_TIMEOUT):
+    """Waits until the program shows a window of exactly that title."""
+    return wait_until(lambda: windows_titled(title, pid),
+                      f"a window titled {title!r}", timeout)[0]
 
 
 def geometry(window):
@@ -75,14 +69,41 @@ def geometry(window):
     return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
 
+def wait_drawn(window, what):
+    """Waits until the window's area shows more than the black of a window
+    that is mapped but not painted yet: keys sent before the toolkit has
+    shown its content may reach no widget."""
+    left, top, width, height = geometry(window)
+
+    def painted():
+        screen = capture()
+        points = [(x, y) for y in range(top, top + height, 7) for x in range(left, left + width, 7)
+                  if x < screen.width and y < screen.height]
+        black = sum(1 for x, y in points if screen.at(x, y) == (0, 0, 0))
+        return points and black < len(points) // 5
+
+    wait_until(painted, f"{what} to be drawn")
+
+
 def focus(window):
     # No window manager runs under Xvfb, so activation requests go nowhere;
     # setting the input focus directly works.
     xdotool("windowfocus", "--sync", window)
 
 
+def pointer():
+    values = {}
+    for line in xdotool("getmouselocation", "--shell").splitlines():
+        key, _, value = line.partition("=")
+        values[key] = value
+    return int(values["X"]), int(values["Y"])
+
+
 def move(x, y):
-    xdotool("mousemove", "--sync", x, y)
+    # --sync waits for the pointer to move, so it would hang on a move to
+    # where the pointer already is.
+    if pointer() != (x, y):
+        xdotool("mousemove", "--sync", x, y)
 
 
 def press(button=1):
