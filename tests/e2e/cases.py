@@ -163,7 +163,8 @@ def mirror_road(ctx):
                   "the 40 x 40 square to show in the work pane")
     app.choose("mnuChange", "mnuChangePrismule")
     pattern = expected.mirror_pattern(selected)
-    xs.wait_until(lambda: app.find_picture(pattern, "work"), "the mirror pattern to show in the work pane")
+    xs.wait_until(lambda: app.find_picture(pattern, "work"),
+                  "the mirror pattern to show in the work pane")
     app.shot("mirror-road.png")
     saved = save_work_picture(ctx, app, "mirror.bmp")
     expect_equal("the saved mirror pattern", saved, pattern)
@@ -278,5 +279,6 @@ CASES = {
     "splitter_drag": (splitter_drag, []),
     "mirror_road": (mirror_road, ["open", "selection", "mirror", "save"]),
     "tile_turn_road": (tile_turn_road, ["open", "rectangle", "selection", "tile", "turn", "save"]),
-    "painter_round_trip": (painter_round_trip, ["options", "open", "painter", "select_all", "save"]),
+    "painter_round_trip": (painter_round_trip,
+                           ["options", "open", "painter", "select_all", "save"]),
 }

@@ -25,10 +25,6 @@ class Picture:
     def at(self, x, y):
         return self.rows[y][x]
 
-    def __eq__(self, other):
-        return (isinstance(other, Picture) and self.width == other.width
-                and self.height == other.height and self.rows == other.rows)
-
     def first_difference(self, other):
         """A short text naming the first place where two pictures differ."""
         if (self.width, self.height) != (other.width, other.height):

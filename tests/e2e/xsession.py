@@ -16,10 +16,6 @@ class Failure(Exception):
     """The program did not do what a person would see it do."""
 
 
-class Skip(Exception):
-    """The case cannot run here; the text says what is missing."""
-
-
 def wait_until(condition, what, timeout=STEP_TIMEOUT):
     """Polls condition() until it returns something true and returns that."""
     deadline = time.monotonic() + timeout
