@@ -1,6 +1,11 @@
 #include <QApplication>
 
+#include "app/frmMain.h"
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Prismule"));
+    frmMain window;
+    window.show();
+    return QApplication::exec();
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "surface/MouseButtons.h"
 #include "surface/Numbers.h"
 
 namespace surface {
@@ -19,22 +20,6 @@ namespace {
 int ToPixels(double value) {
     const long long rounded = RoundHalfEven(value);
     return static_cast<int>(std::clamp<long long>(rounded, -(1LL << 30), 1LL << 30));
-}
-
-int MouseButtonBits(Qt::MouseButtons buttons) {
-    int bits = 0;
-    if (buttons & Qt::LeftButton) bits |= 1;
-    if (buttons & Qt::RightButton) bits |= 2;
-    if (buttons & Qt::MiddleButton) bits |= 4;
-    return bits;
-}
-
-int ShiftBits(Qt::KeyboardModifiers modifiers) {
-    int bits = 0;
-    if (modifiers & Qt::ShiftModifier) bits |= 1;
-    if (modifiers & Qt::ControlModifier) bits |= 2;
-    if (modifiers & Qt::AltModifier) bits |= 4;
-    return bits;
 }
 
 long ToColourValue(QRgb rgb) {
@@ -110,6 +95,16 @@ QImage ForDrawing(const QImage& image) {
 int ContainerOffset(const QWidget* container) {
     if (const auto* box = qobject_cast<const PictureBox*>(container)) return box->BorderWidth();
     return 0;
+}
+
+float ContainerScaleWidth(const QWidget* container) {
+    if (const auto* box = qobject_cast<const PictureBox*>(container)) return box->ScaleWidth();
+    return static_cast<float>(container->width());
+}
+
+float ContainerScaleHeight(const QWidget* container) {
+    if (const auto* box = qobject_cast<const PictureBox*>(container)) return box->ScaleHeight();
+    return static_cast<float>(container->height());
 }
 
 PictureBox::PictureBox(QWidget* container, Border border)

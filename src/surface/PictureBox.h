@@ -152,4 +152,8 @@ private:
 // 0 for any other container.
 int ContainerOffset(const QWidget* container);
 
+// A container's client size (ScaleWidth, ScaleHeight) in pixels.
+float ContainerScaleWidth(const QWidget* container);
+float ContainerScaleHeight(const QWidget* container);
+
 }  // namespace surface

@@ -6,9 +6,10 @@
 
 #include <cstdint>
 
+#include "surface/ScrollBar.h"
+
 namespace surface {
 class PictureBox;
-class ScrollBar;
 }  // namespace surface
 
 // A pane as a scrolling viewport: a container picture box (MainWindow) that

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The text of the version box: title and version, an empty line, a closing line.
+QString VersionText();
+void ShowVersionBox();

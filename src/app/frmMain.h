@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+#include "selection/SelectionControls.h"
+#include "surface/MousePointer.h"
+#include "viewport/clsScrWindow.h"
+
+class QAction;
+class QMenu;
+
+namespace surface {
+class Label;
+class PictureBox;
+class SelectionShape;
+}  // namespace surface
+
+// The main window: two panes side by side (source left, work right) divided
+// by a splitter bar, a hidden scratch box and the menu bar. The handlers
+// below are the window's event table; each hands its controls to the
+// command of its subsystem.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    frmMain();
+    ~frmMain() override;
+
+    // Client area, the window's pixel scale.
+    QWidget* Client() const { return client_; }
+    float ScaleWidth() const;
+    float ScaleHeight() const;
+    int MousePointer() const { return pointer_.MousePointer(); }
+    void SetMousePointer(int value) { pointer_.SetMousePointer(value); }
+    surface::WindowPointer& Pointer() { return pointer_; }
+
+    // Controls.
+    surface::PictureBox* Picture1m = nullptr;
+    surface::PictureBox* Picture1 = nullptr;
+    surface::SelectionShape* Shape1 = nullptr;
+    surface::Label* lblSep = nullptr;
+    surface::PictureBox* Picture2m = nullptr;
+    surface::PictureBox* Picture2 = nullptr;
+    surface::PictureBox* pctTmp = nullptr;
+
+    // Menus.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileSaveas = nullptr;
+    QAction* mnuFilePaintnew = nullptr;
+    QAction* mnuFilePaint = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuEditAll = nullptr;
+    QAction* mnuEditSquare = nullptr;
+    QAction* mnuEditRectangle = nullptr;
+    QMenu* mnuChange = nullptr;
+    QAction* mnuChangePrismule = nullptr;
+    QAction* mnuChangeTile = nullptr;
+    std::array<QAction*, 6> mnuTurnChild{};
+    QMenu* mnuOption = nullptr;
+    QAction* mnuOptionSetting = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpVersion = nullptr;
+
+    // Members.
+    clsScrWindow ScrWindow1;
+    clsScrWindow ScrWindow2;
+    float StartX = -1;
+    float StartY = -1;
+
+private:
+    selection::SelectionControls Selection();
+
+    void CreateControls();
+    void CreateMenus();
+    void ConnectHandlers();
+
+    void Form_Load();
+    void Form_Resize();
+
+    void mnuFile_Click();
+    void mnuEdit_Click();
+    void mnuChange_Click();
+    void mnuFileExit_Click();
+    void mnuEditAll_Click();
+    void mnuEditSquare_Click();
+    void mnuEditRectangle_Click();
+    void mnuHelpVersion_Click();
+
+    void Picture1_MouseDown(int button, int shift, float x, float y);
+    void Picture1_MouseMove(int button, int shift, float x, float y);
+    void Picture1_MouseUp(int button, int shift, float x, float y);
+
+    void lblSep_MouseDown(int button, int shift, float x, float y);
+    void Picture1m_DragDrop(QObject* source, float x, float y);
+    void Picture1_DragDrop(QObject* source, float x, float y);
+    void Picture2m_DragDrop(QObject* source, float x, float y);
+    void Picture2_DragDrop(QObject* source, float x, float y);
+
+    class ClientArea;
+    QWidget* client_ = nullptr;
+    surface::WindowPointer pointer_;
+    bool loaded_ = false;
+};

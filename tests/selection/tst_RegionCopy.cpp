@@ -1,0 +1,219 @@
+#include <QtTest>
+
+#include "SelectionFixture.h"
+#include "imaging/CopySelection.h"
+#include "surface/PictureFile.h"
+
+using mdlBitmap::CopySelection;
+
+class RegionCopy : public QObject {
+    Q_OBJECT
+
+private slots:
+    void copiesTheRegionPixelForPixel_data();
+    void copiesTheRegionPixelForPixel();
+    void regionCornersComeFromTheSelectedSourcePixels();
+    void tooSmallOrFlatSelectionLeavesAnEmptyWorkPicture_data();
+    void tooSmallOrFlatSelectionLeavesAnEmptyWorkPicture();
+    void nothingOfThePreviousWorkPictureSurvives_data();
+    void nothingOfThePreviousWorkPictureSurvives();
+    void emptySourceLeavesTheWorkPictureAsItWas();
+    void borderedWorkBoxGetsAClientAreaOfTheSelectionSize();
+    void copiesTheStoredSourcePictureOnly();
+    void transparentSourcePixelsShowTheBackgroundNotTheOldWork();
+    void partPastTheSourceEdgeShowsTheBackgroundNotTheOldWork();
+};
+
+void RegionCopy::copiesTheRegionPixelForPixel_data() {
+    QTest::addColumn<float>("left");
+    QTest::addColumn<float>("top");
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("height");
+    QTest::newRow("30 x 40 at 10, 20") << 10.f << 20.f << 30.f << 40.f;
+    QTest::newRow("1 x 2") << 5.f << 7.f << 1.f << 2.f;
+    QTest::newRow("2 x 1") << 5.f << 7.f << 2.f << 1.f;
+    QTest::newRow("2 x 2 in the far corner") << 98.f << 78.f << 2.f << 2.f;
+    QTest::newRow("the whole picture") << 0.f << 0.f << 100.f << 80.f;
+}
+
+void RegionCopy::copiesTheRegionPixelForPixel() {
+    QFETCH(float, left);
+    QFETCH(float, top);
+    QFETCH(float, width);
+    QFETCH(float, height);
+    SelectionFixture f;
+    f.SetSource(SelectionFixture::Pattern(100, 80));
+    f.Shape1.Move(left, top, width, height);
+
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+
+    QCOMPARE(f.Picture2.Width(), width);
+    QCOMPARE(f.Picture2.Height(), height);
+    QCOMPARE(f.Picture2.ScaleWidth(), width);
+    QCOMPARE(f.Picture2.ScaleHeight(), height);
+    QVERIFY(!f.Picture2.Picture().IsEmpty());
+    const QImage expected = f.SourceRegion(int(left), int(top), int(width), int(height));
+    QCOMPARE(f.Work(), expected);
+    // What the pane shows is the stored work picture.
+    QCOMPARE(f.Picture2.Image().image.convertToFormat(QImage::Format_RGB32), expected);
+}
+
+void RegionCopy::regionCornersComeFromTheSelectedSourcePixels() {
+    SelectionFixture f;
+    f.SetSource(SelectionFixture::Pattern(100, 80));
+    f.Shape1.Move(10, 20, 30, 40);
+
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+
+    QCOMPARE(f.Picture2.Picture().image.size(), QSize(30, 40));
+    QCOMPARE(f.Picture2.Point(0, 0), f.Picture1.Point(10, 20));
+    QCOMPARE(f.Picture2.Point(29, 39), f.Picture1.Point(39, 59));
+    QCOMPARE(f.Picture2.Point(30, 0), -1L);
+}
+
+void RegionCopy::tooSmallOrFlatSelectionLeavesAnEmptyWorkPicture_data() {
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("height");
+    QTest::addColumn<float>("boxWidth");
+    QTest::addColumn<float>("boxHeight");
+    QTest::newRow("0 x 0, a click") << 0.f << 0.f << 0.f << 0.f;
+    QTest::newRow("1 x 1") << 1.f << 1.f << 0.f << 0.f;
+    QTest::newRow("1 x 0") << 1.f << 0.f << 0.f << 0.f;
+    QTest::newRow("half a pixel by 1") << 0.5f << 1.f << 0.f << 0.f;
+    QTest::newRow("0 wide, 30 tall") << 0.f << 30.f << 0.f << 30.f;
+    QTest::newRow("30 wide, 0 tall") << 30.f << 0.f << 30.f << 0.f;
+}
+
+void RegionCopy::tooSmallOrFlatSelectionLeavesAnEmptyWorkPicture() {
+    QFETCH(float, width);
+    QFETCH(float, height);
+    QFETCH(float, boxWidth);
+    QFETCH(float, boxHeight);
+    SelectionFixture f;
+    f.SetSource(SelectionFixture::Pattern(100, 80));
+    f.SetWork(SelectionFixture::Filled(50, 40, qRgb(200, 0, 0)));
+    f.Shape1.Move(10, 20, width, height);
+
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+
+    QVERIFY(f.Picture2.Picture().IsEmpty());
+    QVERIFY(f.Picture2.Image().IsEmpty());
+    QCOMPARE(f.Picture2.Width(), boxWidth);
+    QCOMPARE(f.Picture2.Height(), boxHeight);
+    QCOMPARE(f.Picture2.Point(0, 0), -1L);
+}
+
+void RegionCopy::nothingOfThePreviousWorkPictureSurvives_data() {
+    QTest::addColumn<QSize>("previous");
+    QTest::newRow("previous larger") << QSize(90, 70);
+    QTest::newRow("previous smaller") << QSize(5, 6);
+    QTest::newRow("previous wider, shorter") << QSize(90, 6);
+}
+
+void RegionCopy::nothingOfThePreviousWorkPictureSurvives() {
+    QFETCH(QSize, previous);
+    SelectionFixture f;
+    f.SetSource(SelectionFixture::Pattern(100, 80));
+    f.SetWork(SelectionFixture::Filled(previous.width(), previous.height(), qRgb(255, 0, 255)));
+    QCOMPARE(f.Picture2.Width(), float(previous.width()));
+    f.Shape1.Move(10, 20, 30, 40);
+
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+
+    QCOMPARE(f.Picture2.Width(), 30.f);
+    QCOMPARE(f.Picture2.Height(), 40.f);
+    QCOMPARE(f.Work(), f.SourceRegion(10, 20, 30, 40));
+}
+
+void RegionCopy::emptySourceLeavesTheWorkPictureAsItWas() {
+    SelectionFixture f;
+    const QImage work = SelectionFixture::Pattern(50, 40);
+    f.SetWork(work);
+    f.Shape1.Move(10, 20, 30, 40);
+
+    QVERIFY(!CopySelection(f.Picture1, f.Picture2, f.Shape1));
+
+    QCOMPARE(f.Picture2.Width(), 50.f);
+    QCOMPARE(f.Picture2.Height(), 40.f);
+    QCOMPARE(f.Work(), work);
+
+    // The same after a source picture has been emptied again.
+    f.SetSource(SelectionFixture::Pattern(100, 80));
+    f.Picture1.SetPicture(surface::LoadPicture());
+    QVERIFY(!CopySelection(f.Picture1, f.Picture2, f.Shape1));
+    QCOMPARE(f.Work(), work);
+}
+
+void RegionCopy::borderedWorkBoxGetsAClientAreaOfTheSelectionSize() {
+    SelectionFixture f;
+    f.SetSource(SelectionFixture::Pattern(100, 80));
+    surface::PictureBox framed(&f.form, surface::PictureBox::Border::FixedSingle);
+    framed.SetAutoRedraw(true);
+    framed.SetAutoSize(true);
+    framed.SetWidth(50);
+    framed.SetHeight(50);
+    const float border = float(2 * framed.BorderWidth());
+    f.Shape1.Move(10, 20, 30, 40);
+
+    QVERIFY(CopySelection(f.Picture1, framed, f.Shape1));
+
+    QCOMPARE(framed.ScaleWidth(), 30.f);
+    QCOMPARE(framed.ScaleHeight(), 40.f);
+    QCOMPARE(framed.Width(), 30.f + border);
+    QCOMPARE(framed.Picture().image.convertToFormat(QImage::Format_RGB32),
+             f.SourceRegion(10, 20, 30, 40));
+}
+
+void RegionCopy::copiesTheStoredSourcePictureOnly() {
+    SelectionFixture f;
+    f.SetSource(SelectionFixture::Pattern(100, 80));
+    const long stored = f.Picture1.Point(12, 22);
+    // Drawn over the source after it was stored, and the outline lying over
+    // the very region: neither belongs to the source picture.
+    f.Picture1.PSet(12, 22, 0x00ff00);
+    f.Shape1.Move(10, 20, 30, 40);
+    f.Shape1.SetVisible(true);
+
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+
+    QCOMPARE(f.Picture2.Point(2, 2), stored);
+    QCOMPARE(f.Work(), f.SourceRegion(10, 20, 30, 40));
+}
+
+void RegionCopy::transparentSourcePixelsShowTheBackgroundNotTheOldWork() {
+    SelectionFixture f;
+    QImage icon(20, 20, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    icon.setPixel(3, 4, qRgba(10, 20, 30, 255));
+    f.Picture1.SetPicture({icon, true});
+    f.SetWork(SelectionFixture::Filled(30, 30, qRgb(255, 0, 0)));
+    f.Shape1.Move(0, 0, 20, 20);
+
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+
+    const QRgb background = f.Picture2.BackColor().rgb() | 0xff000000u;
+    QCOMPARE(f.Work().pixel(0, 0), background);
+    QCOMPARE(f.Work().pixel(19, 19), background);
+    QCOMPARE(f.Work().pixel(3, 4), qRgb(10, 20, 30));
+    QVERIFY(!f.Picture2.Picture().fromIcon);
+}
+
+void RegionCopy::partPastTheSourceEdgeShowsTheBackgroundNotTheOldWork() {
+    SelectionFixture f;
+    f.SetSource(SelectionFixture::Pattern(50, 90));
+    f.SetWork(SelectionFixture::Filled(100, 100, qRgb(255, 0, 0)));
+    // The outline's first rectangle reaches past a narrow source picture.
+    f.Shape1.Move(0, 64, 73, 63);
+
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+
+    QCOMPARE(f.Picture2.Picture().image.size(), QSize(73, 63));
+    const QImage work = f.Work();
+    QCOMPARE(work.copy(0, 0, 50, 26), f.SourceRegion(0, 64, 50, 26));
+    const QRgb background = f.Picture2.BackColor().rgb() | 0xff000000u;
+    QCOMPARE(work.copy(50, 0, 23, 63), SelectionFixture::Filled(23, 63, background));
+    QCOMPARE(work.copy(0, 26, 73, 37), SelectionFixture::Filled(73, 37, background));
+}
+
+QTEST_MAIN(RegionCopy)
+#include "tst_RegionCopy.moc"
