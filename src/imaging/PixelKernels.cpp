@@ -156,6 +156,31 @@ void TransposeWith(ConstPixels s, Pixels d, bool flipX, bool flipY) {
     }
 }
 
+// Tile row r, column c takes source row x0 + c, column y0 + r: the block at
+// (x0, y0) of the source mirrored across its main diagonal.
+void TransposeBlock(ConstPixels s, int x0, int y0, Pixel* tile, int stride, int rows, int columns) {
+    int r = 0;
+#if defined(__SSE2__)
+    for (; r + 4 <= rows; r += 4) {
+        int c = 0;
+        for (; c + 4 <= columns; c += 4) {
+            const Vec r0 = Load(s.Row(x0 + c) + y0 + r), r1 = Load(s.Row(x0 + c + 1) + y0 + r);
+            const Vec r2 = Load(s.Row(x0 + c + 2) + y0 + r), r3 = Load(s.Row(x0 + c + 3) + y0 + r);
+            const Vec t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+            const Vec t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+            Store<false>(tile + (r + 0) * stride + c, _mm_unpacklo_epi64(t0, t1));
+            Store<false>(tile + (r + 1) * stride + c, _mm_unpackhi_epi64(t0, t1));
+            Store<false>(tile + (r + 2) * stride + c, _mm_unpacklo_epi64(t2, t3));
+            Store<false>(tile + (r + 3) * stride + c, _mm_unpackhi_epi64(t2, t3));
+        }
+        for (; c < columns; ++c)
+            for (int q = r; q < r + 4; ++q) tile[q * stride + c] = s.Row(x0 + c)[y0 + q];
+    }
+#endif
+    for (; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) tile[r * stride + c] = s.Row(x0 + c)[y0 + r];
+}
+
 void Transpose(ConstPixels s, Pixels d, bool flipX, bool flipY) {
     // Streaming 16-byte stores need aligned rows; whole lines get written
     // together only when every row starts on a line.
@@ -209,28 +234,45 @@ void TilePattern(ConstPixels s, Pixels d) {
 
 void MirrorPattern(ConstPixels s, Pixels d) {
     const int w = s.width, h = s.height, m = std::min(w, h);
-    // The fold is built a band of rows at a time in a small buffer, so every
-    // destination pixel is written once and the band stays in the cache.
-    constexpr int kBand = 16, kFoldBlock = 64;
-    std::vector<Pixel> band(std::size_t(kBand) * std::size_t(w));
     const bool stream = Streams(d);
-    for (int y0 = 0; y0 < h; y0 += kBand) {
-        const int rows = std::min(kBand, h - y0);
-        for (int r = 0; r < rows; ++r)
-            std::memcpy(band.data() + std::size_t(r) * w, s.Row(y0 + r), std::size_t(w) * 4);
-        const int foldRows = std::max(0, std::min(rows, m - y0));
-        // Above the diagonal, pixel (x, y) takes pixel (y, x): blocks of
-        // source rows x, each read as whole lines for the band's columns.
-        for (int x0 = y0 + 1; x0 < m && foldRows > 0; x0 += kFoldBlock) {
-            const int x1 = std::min(m, x0 + kFoldBlock);
-            for (int r = 0; r < foldRows; ++r) {
-                const int y = y0 + r;
-                Pixel* out = band.data() + std::size_t(r) * w;
-                for (int x = std::max(x0, y + 1); x < x1; ++x) out[x] = s.Row(x)[y];
+    // The folded picture is made a square tile at a time, in a buffer that
+    // stays in the first-level cache, and each tile row goes straight to its
+    // four places in the result: every result pixel is written once, and the
+    // tiles above the diagonal read their mirror tile below it as whole lines.
+    constexpr int kSide = 64;
+    alignas(64) Pixel tile[kSide * kSide];
+    for (int y0 = 0; y0 < h; y0 += kSide) {
+        const int rows = std::min(kSide, h - y0);
+        for (int x0 = 0; x0 < w; x0 += kSide) {
+            const int columns = std::min(kSide, w - x0);
+            // Folded where y < x < m; the tile is all folded, all kept, or mixed.
+            const bool anyFolded = x0 < m && std::min(x0 + columns, m) - 1 > y0;
+            const bool allFolded = x0 > y0 + rows - 1 && x0 + columns <= m;
+            const Pixel* rowsOut[kSide];
+            if (!anyFolded) {
+                for (int r = 0; r < rows; ++r) rowsOut[r] = s.Row(y0 + r) + x0;
+            } else if (allFolded) {
+                TransposeBlock(s, x0, y0, tile, kSide, rows, columns);
+                for (int r = 0; r < rows; ++r) rowsOut[r] = tile + r * kSide;
+            } else {
+                for (int r = 0; r < rows; ++r) {
+                    const int y = y0 + r;
+                    Pixel* out = tile + r * kSide;
+                    for (int c = 0; c < columns; ++c) {
+                        const int x = x0 + c;
+                        out[c] = (y < x && x < m) ? s.Row(x)[y] : s.Row(y)[x];
+                    }
+                    rowsOut[r] = out;
+                }
+            }
+            for (int r = 0; r < rows; ++r) {
+                for (const int target : {y0 + r, 2 * h - 1 - (y0 + r)}) {
+                    Pixel* out = d.Row(target);
+                    CopyRow(out + x0, rowsOut[r], columns, stream);
+                    ReverseRow(out + 2 * w - x0 - columns, rowsOut[r], columns, stream);
+                }
             }
         }
-        for (int r = 0; r < rows; ++r)
-            EmitDoubledRow(band.data() + std::size_t(r) * w, w, y0 + r, h, d, stream);
     }
     FinishStreaming();
 }
