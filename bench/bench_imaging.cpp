@@ -8,8 +8,9 @@
 // Kernel/<command>/<side>: the pixel loop writing into a buffer that exists
 // already. Command/<command>/<side>/<reuse>: the whole command through the
 // picture boxes as the user meets it, allocation and page faults included;
-// with reuse 0 the kept memory is given back before every command, so each
-// one pays for fresh pages. The counters: memcpy_ms for the memcpy, x_memcpy
+// with reuse 1 the timing starts after two commands, as from the user's
+// second command on; with reuse 0 the kept memory is given back before every
+// command, so each one pays for fresh pages. The counters: memcpy_ms for the memcpy, x_memcpy
 // the command's time over it. --peak-memory runs one command once and prints
 // its peak resident memory against input + 1.25 x output.
 
@@ -134,15 +135,22 @@ void BM_Command(benchmark::State& state, const Command* c) {
     CopyReference copy(bytes);
     Boxes boxes;
     boxes.Picture2.SetPicture({source, false});
+    // A doubling grows the picture, so each one starts from the original;
+    // the other commands run one after the other on the work picture.
+    auto prepare = [&] {
+        if (c->growth == 4) boxes.Picture2.SetPicture({source, false});
+        (void)boxes.Picture2.Image();
+        if (!reuse) mdlBitmap::ReleaseSparePixelMemory();
+    };
+    // Two commands first, so the reused memory is in place as it is from the
+    // second command on.
+    for (int n = 0; n < 2 && reuse; ++n) {
+        prepare();
+        (void)c->run(boxes);
+    }
     double total = 0, copyTotal = 0;
     for (auto _ : state) {
-        // A doubling grows the picture, so each one starts from the original;
-        // the other commands run one after the other on the work picture.
-        if (c->growth == 4) boxes.Picture2.SetPicture({source, false});
-        if (!reuse) {
-            (void)boxes.Picture2.Image();
-            mdlBitmap::ReleaseSparePixelMemory();
-        }
+        prepare();
         const auto start = Clock::now();
         if (!c->run(boxes)) state.SkipWithError("the command refused the picture");
         const double t = Seconds(start, Clock::now());
@@ -206,10 +214,12 @@ int main(int argc, char** argv) {
 
     for (const Command& c : kCommands) {
         benchmark::RegisterBenchmark((std::string("Kernel/") + c.name).c_str(), BM_Kernel, &c)
-            ->Arg(4096)->Arg(8192)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+            ->ArgName("side")->Arg(4096)->Arg(8192)->UseManualTime()
+            ->Unit(benchmark::kMillisecond)->MinTime(1.0);
         benchmark::RegisterBenchmark((std::string("Command/") + c.name).c_str(), BM_Command, &c)
+            ->ArgNames({"side", "reuse"})
             ->Args({4096, 1})->Args({8192, 1})->Args({4096, 0})->Args({8192, 0})
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
     }
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;

@@ -6,8 +6,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace mdlBitmap {
 
@@ -19,6 +22,11 @@ constexpr qsizetype kSmallestReused = qsizetype(4) << 20;
 // command never holds more than 1.25 times the memory its result needs.
 constexpr int kSlackNumerator = 5, kSlackDenominator = 4;
 constexpr int kIdleReleaseMs = 5000;
+// Fresh blocks at least this large have their pages brought in by a few
+// threads at once: the kernel's page clearing then runs in parallel instead
+// of stalling the single-threaded pixel loop page by page.
+constexpr qsizetype kSmallestPrefaulted = qsizetype(32) << 20;
+constexpr unsigned kPrefaultThreads = 4;
 
 struct Block {
     void* base = nullptr;
@@ -66,6 +74,20 @@ void KeepForReuse(void* info) {
         QTimer::singleShot(kIdleReleaseMs, app, [generation] { ReleaseIfStillIdle(generation); });
 }
 
+void Prefault(char* base, qsizetype bytes) {
+    const qsizetype page = sysconf(_SC_PAGESIZE);
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kPrefaultThreads);
+    const qsizetype pages = bytes / page, share = (pages + threads - 1) / threads;
+    auto touch = [=](qsizetype first, qsizetype last) {
+        for (qsizetype p = first; p < last; ++p) static_cast<volatile char*>(base)[p * page] = 0;
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(touch, std::min(pages, t * share), std::min(pages, (t + 1) * share));
+    touch(0, std::min(pages, share));
+    for (std::thread& helper : helpers) helper.join();
+}
+
 Block TakeBlockFor(qsizetype bytes) {
     Block taken, dropped;
     {
@@ -87,6 +109,7 @@ Block TakeBlockFor(qsizetype bytes) {
     void* base = mmap(nullptr, static_cast<size_t>(capacity), PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return {};
+    if (capacity >= kSmallestPrefaulted) Prefault(static_cast<char*>(base), capacity);
     return {base, capacity};
 }
 
