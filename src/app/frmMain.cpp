@@ -11,6 +11,7 @@
 #include "app/MenuStates.h"
 #include "app/SmallCommands.h"
 #include "app/mdlSeparator.h"
+#include "files/FileCommands.h"
 #include "painter/PainterCommands.h"
 #include "selection/SelectionCommands.h"
 #include "settings/Settings.h"
@@ -175,6 +176,9 @@ void frmMain::ConnectHandlers() {
     connect(mnuChange, &QMenu::aboutToShow, this, &frmMain::mnuChange_Click);
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
     connect(mnuHelpVersion, &QAction::triggered, this, &frmMain::mnuHelpVersion_Click);
+    connect(mnuFileOpen, &QAction::triggered, this, &frmMain::mnuFileOpen_Click);
+    connect(mnuFileSaveas, &QAction::triggered, this, &frmMain::mnuFileSaveas_Click);
+    connect(Picture1, &PictureBox::OLEDragDrop, this, &frmMain::Picture1_OLEDragDrop);
     connect(mnuFilePaint, &QAction::triggered, this, &frmMain::mnuFilePaint_Click);
     connect(mnuFilePaintnew, &QAction::triggered, this, &frmMain::mnuFilePaintnew_Click);
     connect(Picture1, &PictureBox::DblClick, this, &frmMain::Picture1_DblClick);
@@ -251,6 +255,14 @@ void frmMain::mnuFile_Click() { ApplyFileMenuStates(*this); }
 void frmMain::mnuEdit_Click() { ApplyEditMenuStates(*this); }
 void frmMain::mnuChange_Click() { ApplyChangeMenuStates(*this); }
 void frmMain::mnuFileExit_Click() { close(); }
+void frmMain::mnuFileOpen_Click() { mnuFileOpen_Command(this, *Picture1, ScrWindow1); }
+
+void frmMain::mnuFileSaveas_Click() { mnuFileSaveas_Command(this, *Picture2, pointer_); }
+
+void frmMain::Picture1_OLEDragDrop(const QStringList& files) {
+    Picture1_OLEDragDrop_Command(files, *Picture1, ScrWindow1);
+}
+
 void frmMain::mnuFilePaint_Click() { painter::mnuFilePaint_Command(*Picture1, pointer_); }
 
 void frmMain::mnuFilePaintnew_Click() {

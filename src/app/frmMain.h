@@ -89,6 +89,9 @@ private:
     void mnuEditAll_Click();
     void mnuEditSquare_Click();
     void mnuEditRectangle_Click();
+    void mnuFileOpen_Click();
+    void mnuFileSaveas_Click();
+    void Picture1_OLEDragDrop(const QStringList& files);
     void mnuFilePaint_Click();
     void mnuFilePaintnew_Click();
     void Picture1_DblClick();

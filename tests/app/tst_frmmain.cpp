@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QMenu>
+#include <QMimeData>
 #include <QtTest>
 
 #include "app/SmallCommands.h"
@@ -41,6 +42,7 @@ private slots:
     void clientWidthZeroChangesNothing();
     void menuStates_data();
     void menuStates();
+    void droppedFileOpensInTheSourcePane();
     void dragOverTheSourceCopiesIntoTheWorkPane();
     void startupReadsTheEditorPath();
     void settingsCommandShowsTheOptionsModally();
@@ -177,6 +179,31 @@ void FrmMainTest::menuStates() {
     QVERIFY(!form.mnuFileSaveas->isEnabled());
     QVERIFY(!form.mnuChangePrismule->isEnabled());
     for (QAction* item : form.mnuTurnChild) QVERIFY(!item->isEnabled());
+}
+
+void FrmMainTest::droppedFileOpensInTheSourcePane() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.bmp"));
+    QVERIFY(Filled(500, 400, 0xff204060).save(path, "BMP"));
+
+    frmMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Picture1, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Picture1, &drop);
+
+    QCOMPARE(form.Picture1->Width(), 500.0f);
+    QCOMPARE(form.Picture1->Height(), 400.0f);
+    // The source pane laid itself out around the picture; the work pane did not change.
+    QVERIFY(form.Client()->findChild<surface::ScrollBar*>(QStringLiteral("hscr1"))->Visible());
+    QVERIFY(form.Client()->findChild<surface::ScrollBar*>(QStringLiteral("vscr1"))->Visible());
+    QVERIFY(!form.Client()->findChild<surface::ScrollBar*>(QStringLiteral("hscr2"))->Visible());
+    QVERIFY(form.Picture2->Picture().IsEmpty());
 }
 
 void FrmMainTest::dragOverTheSourceCopiesIntoTheWorkPane() {
