@@ -33,14 +33,6 @@ void Send(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button
     QApplication::sendEvent(widget, &event);
 }
 
-QMimeData* FileDrag(const QStringList& paths) {
-    auto* data = new QMimeData;
-    QList<QUrl> urls;
-    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
-    data->setUrls(urls);
-    return data;
-}
-
 // A drag entering the box and dropped there, as the window system delivers
 // it: the drop goes to the widget that accepted the enter. True when both
 // were accepted.
@@ -61,6 +53,7 @@ private slots:
     void mouseEventsCarryButtonsKeysAndClientCoordinates_data();
     void mouseEventsCarryButtonsKeysAndClientCoordinates();
     void doubleClickGivesNoSecondPress();
+    void pressedButtonKeepsReportingOutsideTheBox();
     void fileDropReportsThePaths_data();
     void fileDropReportsThePaths();
     void controlDropIsReportedInClientCoordinates();
@@ -130,18 +123,54 @@ void PictureBoxInputTest::doubleClickGivesNoSecondPress() {
                  (QStringList{"down 1 0 10,5", "up 1 0 10,5", "dblclick", "up 1 0 10,5"}));
 }
 
+// After a press on the box it keeps the moves and the release even when the
+// pointer has left it; coordinates then lie outside the client area.
+void PictureBoxInputTest::pressedButtonKeepsReportingOutsideTheBox() {
+    QWidget form;
+    form.resize(200, 150);
+    auto* box = new PictureBox(&form, Border::FixedSingle);
+    box->Move(10, 10);
+    box->SetWidth(60);
+    box->SetHeight(40);
+    auto* other = new PictureBox(&form);
+    other->Move(100, 10);
+    other->SetWidth(50);
+    other->SetHeight(50);
+    Recorder recorder(*box);
+    Recorder bystander(*other);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QTest::mousePress(form.windowHandle(), Qt::LeftButton, {}, QPoint(22, 17));
+    QTest::mouseMove(form.windowHandle(), QPoint(5, 3));
+    QTest::mouseMove(form.windowHandle(), QPoint(120, 30));
+    QTest::mouseRelease(form.windowHandle(), Qt::LeftButton, {}, QPoint(120, 30));
+
+    QTRY_COMPARE(recorder.events, (QStringList{"down 1 0 10,5", "move 1 0 -7,-9", "move 1 0 108,18",
+                                               "up 1 0 108,18"}));
+    QCOMPARE(bystander.events, QStringList());
+}
+
 void PictureBoxInputTest::fileDropReportsThePaths_data() {
     QTest::addColumn<int>("dropMode");
+    QTest::addColumn<QList<QUrl>>("urls");
     QTest::addColumn<QStringList>("paths");
 
     const QStringList paths{"/tmp/a picture.bmp", QStringLiteral("/tmp/画像.jpg"), "/tmp/x.ico"};
-    QTest::newRow("manual drops") << 1 << paths;
-    QTest::newRow("one file") << 1 << QStringList{"/tmp/one.bmp"};
-    QTest::newRow("drops off") << 0 << paths;
+    QList<QUrl> files;
+    for (const QString& path : paths) files << QUrl::fromLocalFile(path);
+    QTest::newRow("manual drops") << 1 << files << paths;
+    QTest::newRow("one file") << 1 << QList<QUrl>{QUrl::fromLocalFile("/tmp/one.bmp")}
+                              << QStringList{"/tmp/one.bmp"};
+    QTest::newRow("a web address is no file")
+        << 1 << QList<QUrl>{QUrl("https://example.org/a.bmp"), QUrl::fromLocalFile("/tmp/b.bmp")}
+        << QStringList{"/tmp/b.bmp"};
+    QTest::newRow("drops off") << 0 << files << QStringList();
 }
 
 void PictureBoxInputTest::fileDropReportsThePaths() {
     QFETCH(int, dropMode);
+    QFETCH(QList<QUrl>, urls);
     QFETCH(QStringList, paths);
     QWidget form;
     PictureBox box(&form);
@@ -150,12 +179,13 @@ void PictureBoxInputTest::fileDropReportsThePaths() {
     box.SetOLEDropMode(dropMode);
     QSignalSpy dropped(&box, &PictureBox::OLEDragDrop);
     QSignalSpy controlDropped(&box, &PictureBox::DragDrop);
-    std::unique_ptr<QMimeData> data(FileDrag(paths));
+    QMimeData data;
+    data.setUrls(urls);
     const bool accepts = dropMode == 1;
 
     QCOMPARE(box.OLEDropMode(), dropMode);
     QCOMPARE(box.acceptDrops(), accepts);
-    QCOMPARE(EnterAndDrop(&box, data.get(), {5, 5}, Qt::CopyAction), accepts);
+    QCOMPARE(EnterAndDrop(&box, &data, {5, 5}, Qt::CopyAction), accepts);
 
     QCOMPARE(dropped.count(), accepts ? 1 : 0);
     if (accepts) QCOMPARE(dropped.first().first().toStringList(), paths);
