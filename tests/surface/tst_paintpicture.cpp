@@ -187,6 +187,10 @@ void PaintPictureTest::argumentForms_data() {
         << QSize(3, 3) << Args{.x1 = 0, .y1 = 7, .width1 = 6, .height1 = -6};
     QTest::newRow("scaled with both negative")
         << QSize(3, 3) << Args{.x1 = 8, .y1 = 7, .width1 = -6, .height1 = -6};
+    QTest::newRow("scaled with negative Width1, clipped at the left edge")
+        << QSize(3, 3) << Args{.x1 = 2, .y1 = 0, .width1 = -6, .height1 = 3};
+    QTest::newRow("scaled with negative Height1, clipped at the bottom edge")
+        << QSize(5, 3) << Args{.x1 = 0, .y1 = 9, .width1 = 5, .height1 = -7};
     QTest::newRow("scaled down with negative Width1")
         << QSize(15, 9) << Args{.x1 = 6, .y1 = 1, .width1 = -5, .height1 = 3};
 }

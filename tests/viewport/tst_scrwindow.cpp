@@ -90,6 +90,7 @@ private slots:
     void rangeBeyondSixteenBitsFails_data();
     void rangeBeyondSixteenBitsFails();
     void stepSizesReachTheBars();
+    void pressOnAScrolledChildGivesPictureCoordinates();
     void barsOutliveTheScrollWindow();
 };
 
@@ -531,6 +532,30 @@ void ScrWindowTest::stepSizesReachTheBars() {
     QCOMPARE(early.V().singleStep(), 7);
     QCOMPARE(early.Hz().pageStep(), 70);
     QCOMPARE(early.V().pageStep(), 600);
+}
+
+// The child moves under the container's client area: a press shows the
+// pixel of the picture that lies under the pointer.
+void ScrWindowTest::pressOnAScrolledChildGivesPictureCoordinates() {
+    Pane pane({1000, 800});
+    QVERIFY(pane.SetUp());
+    QVERIFY(pane.scr->ResizeScrWindow(300, 200));
+    pane.Hz().SetValue(300);
+    pane.V().SetValue(200);
+    QSignalSpy pressed(pane.child, &PictureBox::MouseDown);
+    pane.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.form));
+
+    // Window point = frame position + border + child offset + picture point.
+    const QPoint picturePoint(305, 210);
+    const QPoint at = QPoint(int(kFrameLeft), int(kFrameTop)) + QPoint(2, 2) +
+                      QPoint(-300, -200) + picturePoint;
+    QTest::mousePress(pane.form.windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(pane.form.windowHandle(), Qt::LeftButton, {}, at);
+
+    QTRY_COMPARE(pressed.count(), 1);
+    QCOMPARE(pressed.first().at(2).toFloat(), float(picturePoint.x()));
+    QCOMPARE(pressed.first().at(3).toFloat(), float(picturePoint.y()));
 }
 
 void ScrWindowTest::barsOutliveTheScrollWindow() {
