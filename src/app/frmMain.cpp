@@ -11,7 +11,12 @@
 #include "app/MenuStates.h"
 #include "app/SmallCommands.h"
 #include "app/mdlSeparator.h"
+#include "files/FileCommands.h"
+#include "painter/PainterCommands.h"
 #include "selection/SelectionCommands.h"
+#include "settings/Settings.h"
+#include "settings/frmOption.h"
+#include "settings/mdlIni.h"
 #include "surface/Label.h"
 #include "surface/Numbers.h"
 #include "surface/PictureBox.h"
@@ -171,6 +176,13 @@ void frmMain::ConnectHandlers() {
     connect(mnuChange, &QMenu::aboutToShow, this, &frmMain::mnuChange_Click);
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
     connect(mnuHelpVersion, &QAction::triggered, this, &frmMain::mnuHelpVersion_Click);
+    connect(mnuFileOpen, &QAction::triggered, this, &frmMain::mnuFileOpen_Click);
+    connect(mnuFileSaveas, &QAction::triggered, this, &frmMain::mnuFileSaveas_Click);
+    connect(Picture1, &PictureBox::OLEDragDrop, this, &frmMain::Picture1_OLEDragDrop);
+    connect(mnuFilePaint, &QAction::triggered, this, &frmMain::mnuFilePaint_Click);
+    connect(mnuFilePaintnew, &QAction::triggered, this, &frmMain::mnuFilePaintnew_Click);
+    connect(Picture1, &PictureBox::DblClick, this, &frmMain::Picture1_DblClick);
+    connect(mnuOptionSetting, &QAction::triggered, this, &frmMain::mnuOptionSetting_Click);
 
     connect(mnuEditAll, &QAction::triggered, this, &frmMain::mnuEditAll_Click);
     connect(mnuEditSquare, &QAction::triggered, this, &frmMain::mnuEditSquare_Click);
@@ -188,6 +200,7 @@ void frmMain::ConnectHandlers() {
 
 void frmMain::Form_Load() {
     setWindowTitle(QStringLiteral("Prismule"));
+    BmpExePath = ReadIniString(SettingsFilePath(), kSettingsSection, kBmpExeKey, QString());
     Shape1->SetVisible(false);
 
     // The bar reaches far above and below any client area: three screen
@@ -242,7 +255,25 @@ void frmMain::mnuFile_Click() { ApplyFileMenuStates(*this); }
 void frmMain::mnuEdit_Click() { ApplyEditMenuStates(*this); }
 void frmMain::mnuChange_Click() { ApplyChangeMenuStates(*this); }
 void frmMain::mnuFileExit_Click() { close(); }
+void frmMain::mnuFileOpen_Click() { mnuFileOpen_Command(this, *Picture1, ScrWindow1); }
+
+void frmMain::mnuFileSaveas_Click() { mnuFileSaveas_Command(this, *Picture2, pointer_); }
+
+void frmMain::Picture1_OLEDragDrop(const QStringList& files) {
+    Picture1_OLEDragDrop_Command(files, *Picture1, ScrWindow1);
+}
+
+void frmMain::mnuFilePaint_Click() { painter::mnuFilePaint_Command(*Picture1, pointer_); }
+
+void frmMain::mnuFilePaintnew_Click() {
+    painter::mnuFilePaintnew_Command(*Picture1, *pctTmp, pointer_);
+}
+
+// A double click on the source picture edits it, exactly as the menu does.
+void frmMain::Picture1_DblClick() { mnuFilePaint_Click(); }
+
 void frmMain::mnuHelpVersion_Click() { ShowVersionBox(); }
+void frmMain::mnuOptionSetting_Click() { frmOption::ShowModal(); }
 
 selection::SelectionControls frmMain::Selection() {
     return {*Picture1, *Picture2,     *Shape1,        ScrWindow2,

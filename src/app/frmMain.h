@@ -89,7 +89,14 @@ private:
     void mnuEditAll_Click();
     void mnuEditSquare_Click();
     void mnuEditRectangle_Click();
+    void mnuFileOpen_Click();
+    void mnuFileSaveas_Click();
+    void Picture1_OLEDragDrop(const QStringList& files);
+    void mnuFilePaint_Click();
+    void mnuFilePaintnew_Click();
+    void Picture1_DblClick();
     void mnuHelpVersion_Click();
+    void mnuOptionSetting_Click();
 
     void Picture1_MouseDown(int button, int shift, float x, float y);
     void Picture1_MouseMove(int button, int shift, float x, float y);

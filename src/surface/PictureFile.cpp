@@ -1,22 +1,60 @@
 #include "surface/PictureFile.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSaveFile>
+
+#include "surface/Numbers.h"
+#include "surface/PictureReader.h"
 
 namespace surface {
 
+namespace {
+
+// The icon form holds at most 256 pixels a side; the toolkit's writer would
+// silently scale a larger picture down.
+constexpr int kMaxIconSide = 256;
+
+QString CannotSave(const QString& detail) {
+    return QStringLiteral("ﾌｧｲﾙに保存できません\n(%1)").arg(detail);
+}
+
+}  // namespace
+
 LoadResult LoadPicture(const QString& path) {
+    // Opening a FIFO or a device would block the window; only plain files
+    // are pictures.
+    const QFileInfo info(path);
+    if (!info.exists()) return {{}, QStringLiteral("ﾌｧｲﾙが見つかりません")};
+    if (!info.isFile()) return {{}, QStringLiteral("画像として読み込めません\n(ﾌｧｲﾙではありません)")};
+    // The reader would call an unreadable file "not found".
+    if (!info.isReadable()) return {{}, QStringLiteral("ﾌｧｲﾙを開けません\n(読み取りが許可されていません)")};
     QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QByteArray format = reader.format();
-    QImage image = reader.read();
-    if (image.isNull()) return {{}, reader.errorString()};
-    return {{image, format == "ico"}, {}};
+    return ReadPicture(reader);
 }
 
 QString SavePicture(const StoredPicture& picture, const QString& path) {
-    QImageWriter writer(path, picture.fromIcon ? "ico" : "bmp");
-    if (!writer.write(picture.image)) return writer.errorString();
+    const QImage& image = picture.image;
+    if (image.isNull()) return QStringLiteral("保存する画像がありません");
+    if (!FitsPictureLimits(image.width(), image.height()))
+        return QStringLiteral("画像が大きすぎて保存できません (%1 × %2 ﾋﾟｸｾﾙ)")
+            .arg(image.width())
+            .arg(image.height());
+    if (picture.fromIcon && (image.width() > kMaxIconSide || image.height() > kMaxIconSide))
+        return QStringLiteral("ｱｲｺﾝとして保存できる大きさ (%1 × %1 ﾋﾟｸｾﾙ) を超えています").arg(kMaxIconSide);
+
+    // Written beside the target and moved over it only when complete, so a
+    // failure at any point leaves an existing file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return CannotSave(file.errorString());
+    QImageWriter writer(&file, picture.fromIcon ? "ico" : "bmp");
+    if (!writer.write(image)) {
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+        file.cancelWriting();
+        return CannotSave(reason);
+    }
+    if (!file.commit()) return CannotSave(file.errorString());
     return {};
 }
 

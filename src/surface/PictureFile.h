@@ -12,17 +12,22 @@ struct LoadResult {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Reads a BMP, JPEG or icon file, recognised by its content. A file that is
-// not a readable picture is refused with a reason and an empty picture.
+// Reads a BMP, JPEG or icon file (or another format the toolkit reads, such
+// as PNG), recognised by its content; of an icon file its largest image,
+// of a JPEG file the picture turned as its orientation tag says. Every pixel
+// is defined, also of files that end early; the picture is Format_RGB32, or
+// Format_ARGB32_Premultiplied when it has alpha. A file that is not a
+// readable picture, or a picture beyond the size limits (Numbers.h) or the
+// memory, is refused with a reason for the user and an empty picture.
 LoadResult LoadPicture(const QString& path);
 
 // The empty picture (handle 0).
 inline StoredPicture LoadPicture() { return {}; }
 
 // Writes a picture to `path`, creating or replacing the file: a picture read
-// from an icon file in icon form, every other picture as a BMP file whatever
-// the name. Returns an empty string on success, else the reason for the user;
-// a failed write leaves an existing file as it was.
+// from an icon file in icon form, every other picture as a 24-bit BMP file
+// whatever the name. Returns an empty string on success, else the reason for
+// the user; a failed write leaves an existing file byte for byte as it was.
 QString SavePicture(const StoredPicture& picture, const QString& path);
 
 }  // namespace surface

@@ -1,9 +1,12 @@
 #include <QAction>
 #include <QMenu>
+#include <QMimeData>
 #include <QtTest>
 
 #include "app/SmallCommands.h"
 #include "app/frmMain.h"
+#include "settings/Settings.h"
+#include "settings/frmOption.h"
 #include "surface/Label.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
@@ -39,7 +42,10 @@ private slots:
     void clientWidthZeroChangesNothing();
     void menuStates_data();
     void menuStates();
+    void droppedFileOpensInTheSourcePane();
     void dragOverTheSourceCopiesIntoTheWorkPane();
+    void startupReadsTheEditorPath();
+    void settingsCommandShowsTheOptionsModally();
     void versionBox();
     void exitClosesTheWindow();
 };
@@ -175,6 +181,31 @@ void FrmMainTest::menuStates() {
     for (QAction* item : form.mnuTurnChild) QVERIFY(!item->isEnabled());
 }
 
+void FrmMainTest::droppedFileOpensInTheSourcePane() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.bmp"));
+    QVERIFY(Filled(500, 400, 0xff204060).save(path, "BMP"));
+
+    frmMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Picture1, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Picture1, &drop);
+
+    QCOMPARE(form.Picture1->Width(), 500.0f);
+    QCOMPARE(form.Picture1->Height(), 400.0f);
+    // The source pane laid itself out around the picture; the work pane did not change.
+    QVERIFY(form.Client()->findChild<surface::ScrollBar*>(QStringLiteral("hscr1"))->Visible());
+    QVERIFY(form.Client()->findChild<surface::ScrollBar*>(QStringLiteral("vscr1"))->Visible());
+    QVERIFY(!form.Client()->findChild<surface::ScrollBar*>(QStringLiteral("hscr2"))->Visible());
+    QVERIFY(form.Picture2->Picture().IsEmpty());
+}
+
 void FrmMainTest::dragOverTheSourceCopiesIntoTheWorkPane() {
     frmMain form;
     form.show();
@@ -194,6 +225,43 @@ void FrmMainTest::dragOverTheSourceCopiesIntoTheWorkPane() {
     QCOMPARE(form.Picture2->Picture().image.pixel(19, 19), source.pixel(29, 34));
     QVERIFY(form.Shape1->Visible());
     QCOMPARE(form.StartX, -1.0f);
+}
+
+void FrmMainTest::startupReadsTheEditorPath() {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("prismule.ini"));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Path]\nBMPExe=/opt/my paint/paint\n");
+    file.close();
+    SetSettingsFilePathForTesting(ini);
+    BmpExePath = QStringLiteral("stale");
+    {
+        frmMain form;
+        QCOMPARE(BmpExePath, QStringLiteral("/opt/my paint/paint"));
+    }
+    // No settings file: no editor configured.
+    SetSettingsFilePathForTesting(dir.filePath(QStringLiteral("missing.ini")));
+    {
+        frmMain form;
+        QVERIFY(BmpExePath.isEmpty());
+    }
+    SetSettingsFilePathForTesting(QString());
+}
+
+void FrmMainTest::settingsCommandShowsTheOptionsModally() {
+    frmMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    bool sawDialog = false;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<frmOption*>(QApplication::activeModalWidget()));
+        sawDialog = true;
+        QApplication::activeModalWidget()->close();
+    });
+    form.mnuOptionSetting->trigger();  // returns when the dialog is closed
+    QVERIFY(sawDialog);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void FrmMainTest::versionBox() {

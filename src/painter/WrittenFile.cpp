@@ -1,0 +1,31 @@
+#include "painter/WrittenFile.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+namespace painter {
+
+namespace {
+
+QByteArray ContentDigest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&file)) return {};
+    return hash.result();
+}
+
+}  // namespace
+
+WrittenFile WrittenFile::Read(const QString& path) {
+    return {surface::FileDateTime(path), ContentDigest(path)};
+}
+
+bool EditorSaved(const WrittenFile& written, const QString& path) {
+    const surface::FileStamp now = surface::FileDateTime(path);
+    if (!now.exists || now != written.stamp) return true;
+    const QByteArray digest = ContentDigest(path);
+    return digest.isEmpty() || digest != written.digest;
+}
+
+}  // namespace painter

@@ -1,0 +1,75 @@
+#include "painter/mdlFunction.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mdlFunction {
+
+namespace {
+
+// A folder only this user can open: a link, a folder of someone else or one
+// that others may enter could let another user read or replace the file.
+bool IsPrivateFolder(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+bool MakePrivateFolder(const QString& path) {
+    return ::mkdir(QFile::encodeName(path).constData(), S_IRWXU) == 0 && IsPrivateFolder(path);
+}
+
+}  // namespace
+
+QString GetTempFolder() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    if (base.isEmpty()) return {};
+    const QString usual =
+        QDir::cleanPath(base + QStringLiteral("/prismule-") + QString::number(::geteuid()));
+    if (IsPrivateFolder(usual) || MakePrivateFolder(usual)) return usual + QLatin1Char('/');
+
+    // The usual name is taken by something not to be trusted. A fresh folder
+    // is made once per temporary location and kept while it stays private.
+    static QHash<QString, QString> freshFolders;
+    const auto known = freshFolders.constFind(base);
+    if (known != freshFolders.cend() && IsPrivateFolder(*known)) return *known + QLatin1Char('/');
+    QByteArray pattern = QFile::encodeName(usual + QStringLiteral("-XXXXXX"));
+    if (!::mkdtemp(pattern.data())) return {};
+    const QString fresh = QFile::decodeName(pattern);
+    if (!IsPrivateFolder(fresh)) return {};
+    freshFolders.insert(base, fresh);
+    return fresh + QLatin1Char('/');
+}
+
+bool WaitForTerm(QProcess* process) {
+    if (!process || process->state() == QProcess::NotRunning) return false;
+
+    // A local event loop rather than a sleep, so the window stays alive. It
+    // also ends when the application quits (QCoreApplication::exit ends every
+    // running event loop), which is how closing the window ends a wait.
+    QEventLoop loop;
+    bool ended = false;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early
+    poll.setInterval(kPollMilliseconds);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (process->state() != QProcess::NotRunning) return;
+        ended = true;
+        loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    return ended;
+}
+
+}  // namespace mdlFunction

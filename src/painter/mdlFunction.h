@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QProcess;
+
+namespace mdlFunction {
+
+// How often a waiting painter command looks whether the editor has ended.
+inline constexpr int kPollMilliseconds = 1000;
+
+// The user's own folder for the file handed to the editor, ending with "/".
+// It lies under the system temporary location and is private: a real folder
+// (not a link), owned by the user, closed to everyone else. When the usual
+// name is taken by anything else, a fresh private folder is made instead, so
+// a link planted in the shared temporary folder is never written through.
+// Empty when no such folder can be made.
+QString GetTempFolder();
+
+// Waits until `process` has ended while the window keeps handling its events
+// (repaints, menus, timers), looking once per poll, the first time one poll
+// after the call; so a program that hands the file on and ends at once is
+// noticed at the first poll.
+//
+// Returns true when the process ended. Returns false at once when there is
+// no process or it is not running, and false when the wait was cut short
+// because the application is quitting: the editor may then still be saving.
+bool WaitForTerm(QProcess* process);
+
+}  // namespace mdlFunction

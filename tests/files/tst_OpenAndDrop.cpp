@@ -1,0 +1,317 @@
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include "DialogDriver.h"
+#include "files/FileCommands.h"
+#include "files/mdlDialog.h"
+#include "surface/MsgBox.h"
+#include "surface/PictureBox.h"
+#include "surface/ScrollBar.h"
+#include "viewport/clsScrWindow.h"
+
+using surface::PictureBox;
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours, so that a wrong
+// size, offset or orientation shows.
+QImage Pattern(int width, int height, QRgb base) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((qRed(base) + 7 * x) & 0xFF, (qGreen(base) + 5 * y) & 0xFF,
+                                      qBlue(base)));
+    return image;
+}
+
+// Point's colour (0x00BBGGRR) as a QRgb.
+QRgb FromPoint(long colour) {
+    return qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>((colour >> 16) & 0xFF));
+}
+
+// The source pane as the main window builds it: a bordered frame holding a
+// self-sizing picture box, and its scroll window with bars on the window.
+struct SourcePane {
+    QWidget form;
+    PictureBox* Picture1m = nullptr;
+    PictureBox* Picture1 = nullptr;
+    clsScrWindow ScrWindow1;
+
+    SourcePane() {
+        form.resize(400, 300);
+        Picture1m = new PictureBox(&form, PictureBox::Border::FixedSingle);
+        Picture1m->Move(0, 0);
+        Picture1m->SetWidth(120);
+        Picture1m->SetHeight(100);
+        Picture1 = new PictureBox(Picture1m);
+        ScrWindow1.SetMainWindow(Picture1m);
+        ScrWindow1.SetChildWindow(Picture1);
+        (void)ScrWindow1.SetScrWindow(&form, QStringLiteral("hscr1"), QStringLiteral("vscr1"));
+        Picture1->SetOLEDropMode(1);
+        Picture1->SetAutoSize(true);
+        Picture1->SetAutoRedraw(true);
+        form.show();
+    }
+
+    // The bars show exactly where the picture does not fit and reach its far
+    // edge.
+    void VerifyBarsFollow() const {
+        const surface::ScrollBar* h = ScrWindow1.hscrBar();
+        const surface::ScrollBar* v = ScrWindow1.vscrBar();
+        const float width = Picture1->Width(), height = Picture1->Height();
+        QCOMPARE(h->Visible(), width > Picture1m->ScaleWidth());
+        QCOMPARE(v->Visible(), height > Picture1m->ScaleHeight());
+        QCOMPARE(h->Max(), h->Visible() ? qRound(width - Picture1m->ScaleWidth()) : 0);
+        QCOMPARE(v->Max(), v->Visible() ? qRound(height - Picture1m->ScaleHeight()) : 0);
+    }
+};
+
+}  // namespace
+
+// Opening a picture file and dropping files onto the source picture.
+class tst_OpenAndDrop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loadsAtItsOwnSize_data();
+    void loadsAtItsOwnSize();
+    void dropTakesTheFirstFile_data();
+    void dropTakesTheFirstFile();
+    void nothingToLoad_data();
+    void nothingToLoad();
+    void openCancelledLoadsNothing();
+    void badFileIsReported_data();
+    void badFileIsReported();
+
+private:
+    QString In(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+    void Save(const QImage& image, const QString& name, const char* format) {
+        QImageWriter writer(In(name), format);
+        if (qstrcmp(format, "jpg") == 0) writer.setQuality(100);
+        QVERIFY2(writer.write(image), qPrintable(writer.errorString()));
+    }
+    void Write(const QString& name, const QByteArray& bytes) {
+        QFile file(In(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // Runs the open command, choosing `path` in the dialog as a user does:
+    // every file shown, then the name typed.
+    static void OpenThroughDialog(SourcePane& pane, const QString& path, QString* problems) {
+        const char* name = mdlDialog::kOpenDialogName;
+        const QString fileName = QFileInfo(path).fileName();
+        DialogDriver driver;
+        driver
+            .Then(
+                "open dialog", [name](QWidget* w) { return AsFileDialog(w, name); },
+                [name, path](QWidget* w) {
+                    QFileDialog* dialog = AsFileDialog(w, name);
+                    dialog->setDirectory(QFileInfo(path).absolutePath());
+                    ChooseFileType(dialog, 3);
+                })
+            .Then(
+                "file listed",
+                [name, fileName](QWidget* w) {
+                    QFileDialog* dialog = AsFileDialog(w, name);
+                    return dialog && ListedNames(dialog).contains(fileName);
+                },
+                [name, fileName](QWidget* w) {
+                    QFileDialog* dialog = AsFileDialog(w, name);
+                    TypeName(dialog, fileName);
+                    ClickAccept(dialog);
+                });
+        mnuFileOpen_Command(&pane.form, *pane.Picture1, pane.ScrWindow1);
+        *problems = driver.AllWell() ? QString() : driver.Problems();
+    }
+
+    QTemporaryDir dir_;
+    QImage jpeg_, bmp_, ico_, wide_;
+};
+
+void tst_OpenAndDrop::initTestCase() {
+    QVERIFY(dir_.isValid());
+    jpeg_ = QImage(200, 150, QImage::Format_RGB32);
+    jpeg_.fill(qRgb(40, 120, 200));  // flat, so the lossy file keeps its colour
+    Save(jpeg_, "photo.jpg", "jpg");
+    bmp_ = Pattern(64, 48, qRgb(10, 20, 30));
+    Save(bmp_, "picture.bmp", "bmp");
+    ico_ = Pattern(32, 32, qRgb(200, 100, 50));
+    Save(ico_, "icon.ico", "ico");
+    wide_ = Pattern(300, 40, qRgb(90, 0, 160));
+    Save(wide_, "wide.bmp", "bmp");
+    Save(bmp_, ".hidden.bmp", "bmp");
+    QVERIFY(QDir(dir_.path()).mkdir("folder.bmp"));
+    QCOMPARE(::mkfifo(QFile::encodeName(In("fifo.bmp")).constData(), 0600), 0);
+    QVERIFY(QFile::link(In("gone.bmp"), In("broken.bmp")));
+    Write("empty.jpg", {});
+    Write("notes.jpg", "these are notes, not a picture\n");
+    QVERIFY(QDir::setCurrent(dir_.path()));
+}
+
+void tst_OpenAndDrop::loadsAtItsOwnSize_data() {
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QImage>("expected");
+    QTest::addColumn<int>("tolerance");  // per channel, for the lossy format
+    struct File {
+        const char* name;
+        QImage image;
+        int tolerance;
+    };
+    for (bool drop : {false, true}) {
+        for (const File& file : {File{"photo.jpg", jpeg_, 3}, File{"picture.bmp", bmp_, 0},
+                                 File{"icon.ico", ico_, 0}, File{"wide.bmp", wide_, 0}}) {
+            QTest::addRow("%s %s", drop ? "drop" : "open", file.name)
+                << drop << QString::fromLatin1(file.name) << file.image << file.tolerance;
+        }
+    }
+}
+
+// The picture appears at its own size with its own pixels, and the source
+// pane's bars follow the new size.
+void tst_OpenAndDrop::loadsAtItsOwnSize() {
+    QFETCH(bool, drop);
+    QFETCH(QString, name);
+    QFETCH(QImage, expected);
+    QFETCH(int, tolerance);
+    SourcePane pane;
+    surface::MsgBoxRecorder messages;
+    if (drop) {
+        Picture1_OLEDragDrop_Command({In(name)}, *pane.Picture1, pane.ScrWindow1);
+    } else {
+        QString problems;
+        OpenThroughDialog(pane, In(name), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(pane.Picture1->Picture().image.size(), expected.size());
+    QCOMPARE(pane.Picture1->ScaleWidth(), float(expected.width()));
+    QCOMPARE(pane.Picture1->ScaleHeight(), float(expected.height()));
+    for (int y = 0; y < expected.height(); y += 7) {
+        for (int x = 0; x < expected.width(); x += 5) {
+            const QRgb shown = FromPoint(pane.Picture1->Point(float(x), float(y)));
+            const QRgb want = expected.pixel(x, y);
+            QVERIFY2(qAbs(qRed(shown) - qRed(want)) <= tolerance &&
+                         qAbs(qGreen(shown) - qGreen(want)) <= tolerance &&
+                         qAbs(qBlue(shown) - qBlue(want)) <= tolerance,
+                     qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                    .arg(x).arg(y).arg(shown, 0, 16).arg(want, 0, 16)));
+        }
+    }
+    pane.VerifyBarsFollow();
+}
+
+void tst_OpenAndDrop::dropTakesTheFirstFile_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("bitmap first") << QStringList{"picture.bmp", "photo.jpg", "icon.ico"}
+                                  << QSize(64, 48);
+    QTest::newRow("icon first") << QStringList{"icon.ico", "picture.bmp", "photo.jpg"}
+                                << QSize(32, 32);
+    // The first one alone decides, even when a later one would load.
+    QTest::newRow("folder first") << QStringList{"folder.bmp", "picture.bmp", "photo.jpg"}
+                                  << QSize(1, 1);
+}
+
+void tst_OpenAndDrop::dropTakesTheFirstFile() {
+    QFETCH(QStringList, names);
+    QFETCH(QSize, size);
+    SourcePane pane;
+    QStringList files;
+    for (const QString& name : names) files.append(In(name));
+    Picture1_OLEDragDrop_Command(files, *pane.Picture1, pane.ScrWindow1);
+    QCOMPARE(QSize(qRound(pane.Picture1->ScaleWidth()), qRound(pane.Picture1->ScaleHeight())),
+             size);
+    pane.VerifyBarsFollow();
+}
+
+void tst_OpenAndDrop::nothingToLoad_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("folder") << QStringList{In("folder.bmp")};
+    QTest::newRow("hidden file") << QStringList{In(".hidden.bmp")};
+    QTest::newRow("fifo") << QStringList{In("fifo.bmp")};
+    QTest::newRow("missing") << QStringList{In("missing.bmp")};
+    QTest::newRow("broken link") << QStringList{In("broken.bmp")};
+    QTest::newRow("no files") << QStringList{};
+}
+
+// Nothing is loaded and nothing said (a FIFO must not block), yet the pane
+// is laid out again: a picture given to the box behind the pane's back gets
+// its bars.
+void tst_OpenAndDrop::nothingToLoad() {
+    QFETCH(QStringList, files);
+    SourcePane pane;
+    surface::MsgBoxRecorder messages;
+    pane.Picture1->SetPicture({wide_, false});
+    QVERIFY(!pane.ScrWindow1.hscrBar()->Visible());
+    Picture1_OLEDragDrop_Command(files, *pane.Picture1, pane.ScrWindow1);
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(pane.Picture1->Picture().image, wide_);
+    QVERIFY(pane.ScrWindow1.hscrBar()->Visible());
+    pane.VerifyBarsFollow();
+}
+
+void tst_OpenAndDrop::openCancelledLoadsNothing() {
+    SourcePane pane;
+    surface::MsgBoxRecorder messages;
+    pane.Picture1->SetPicture({wide_, false});
+    DialogDriver driver;
+    driver.Then(
+        "open dialog", [](QWidget* w) { return AsFileDialog(w, mdlDialog::kOpenDialogName); },
+        [](QWidget* w) { AsFileDialog(w, mdlDialog::kOpenDialogName)->reject(); });
+    mnuFileOpen_Command(&pane.form, *pane.Picture1, pane.ScrWindow1);
+    QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(pane.Picture1->Picture().image, wide_);
+    QVERIFY(pane.ScrWindow1.hscrBar()->Visible());
+    pane.VerifyBarsFollow();
+}
+
+void tst_OpenAndDrop::badFileIsReported_data() {
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QString>("name");
+    for (bool drop : {false, true}) {
+        QTest::addRow("%s zero bytes", drop ? "drop" : "open") << drop << "empty.jpg";
+        QTest::addRow("%s text named .jpg", drop ? "drop" : "open") << drop << "notes.jpg";
+    }
+}
+
+// A file that is no picture: one critical message naming the file and why,
+// and the picture shown before stays.
+void tst_OpenAndDrop::badFileIsReported() {
+    QFETCH(bool, drop);
+    QFETCH(QString, name);
+    SourcePane pane;
+    surface::MsgBoxRecorder messages;
+    Picture1_OLEDragDrop_Command({In("picture.bmp")}, *pane.Picture1, pane.ScrWindow1);
+    const QImage before = pane.Picture1->Picture().image;
+    if (drop) {
+        Picture1_OLEDragDrop_Command({In(name)}, *pane.Picture1, pane.ScrWindow1);
+    } else {
+        QString problems;
+        OpenThroughDialog(pane, In(name), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+    QCOMPARE(messages.shown.size(), 1);
+    const surface::MsgBoxRecorder::Shown& shown = messages.shown.first();
+    QCOMPARE(shown.style, int(surface::vbCritical));
+    QCOMPARE(shown.title, QStringLiteral("Prismule"));
+    // The file on the first line, then the reason.
+    const QStringList lines = shown.prompt.split(u'\n');
+    QCOMPARE(lines.first(), In(name));
+    QVERIFY2(lines.size() > 1 && !lines[1].trimmed().isEmpty(), qPrintable(shown.prompt));
+    QCOMPARE(pane.Picture1->Picture().image, before);
+    pane.VerifyBarsFollow();
+}
+
+QTEST_MAIN(tst_OpenAndDrop)
+#include "tst_OpenAndDrop.moc"

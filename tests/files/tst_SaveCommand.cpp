@@ -1,0 +1,251 @@
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DialogDriver.h"
+#include "files/FileCommands.h"
+#include "files/mdlDialog.h"
+#include "surface/MousePointer.h"
+#include "surface/MsgBox.h"
+#include "surface/PictureBox.h"
+
+using mdlDialog::kSaveDialogName;
+using surface::PictureBox;
+
+namespace {
+
+QImage WorkPicture() {
+    QImage image(5, 4, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(40 * x, 60 * y, 255 - 20 * x - 10 * y));
+    return image;
+}
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Makes a file or folder refuse every change, also to root (which passes
+// over permission bits): the immutable flag for root, the permission bits
+// otherwise. Undone on destruction, so the fixture can be removed.
+class Unwritable {
+public:
+    explicit Unwritable(const QString& path) : path_(QFile::encodeName(path)) {
+        if (::geteuid() == 0) {
+            applied_ = SetImmutable(true);
+        } else {
+            struct stat info {};
+            if (::stat(path_.constData(), &info) != 0) return;
+            mode_ = info.st_mode & 07777;
+            applied_ = ::chmod(path_.constData(), mode_ & ~0222) == 0;
+        }
+    }
+    ~Unwritable() {
+        if (!applied_) return;
+        if (::geteuid() == 0) SetImmutable(false);
+        else ::chmod(path_.constData(), mode_);
+    }
+    Unwritable(const Unwritable&) = delete;
+    Unwritable& operator=(const Unwritable&) = delete;
+
+    bool Applied() const { return applied_; }
+
+private:
+    bool SetImmutable(bool on) {
+        const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+
+    QByteArray path_;
+    mode_t mode_ = 0;
+    bool applied_ = false;
+};
+
+// Chooses `name` in `folder` in the save dialog; `replace` answers the
+// question about an existing file with yes.
+void ChooseInSaveDialog(DialogDriver& driver, const QString& folder, const QString& name,
+                        bool replace) {
+    driver.Then(
+        "save dialog", [](QWidget* w) { return AsFileDialog(w, kSaveDialogName); },
+        [=](QWidget* w) {
+            QFileDialog* dialog = AsFileDialog(w, kSaveDialogName);
+            dialog->setDirectory(folder);
+            TypeName(dialog, name);
+            ClickAccept(dialog);
+        });
+    if (replace) {
+        driver.Then("replace question", [](QWidget* w) { return AsMessageBox(w); },
+                    [](QWidget* w) { AsMessageBox(w)->button(QMessageBox::Yes)->click(); });
+    }
+}
+
+}  // namespace
+
+// Saving the work picture.
+class tst_SaveCommand : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void writesBmpUnderThatName_data();
+    void writesBmpUnderThatName();
+    void emptyWorkPictureShowsNoDialog();
+    void cancelWritesNothing();
+    void failedSaveChangesNothing_data();
+    void failedSaveChangesNothing();
+
+private:
+    QWidget form_;
+    PictureBox* Picture2_ = nullptr;
+    QImage picture_;
+};
+
+void tst_SaveCommand::init() {
+    Picture2_ = new PictureBox(&form_);
+    Picture2_->SetAutoRedraw(true);
+    Picture2_->SetAutoSize(true);
+    picture_ = WorkPicture();
+    Picture2_->SetPicture({picture_, false});
+}
+
+void tst_SaveCommand::cleanup() {
+    delete Picture2_;
+    Picture2_ = nullptr;
+}
+
+void tst_SaveCommand::writesBmpUnderThatName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("bitmap name") << "pattern.bmp";
+    QTest::newRow("JPEG name") << "pattern.jpg";
+    QTest::newRow("no extension") << "pattern";
+    QTest::newRow("Japanese name") << "模様.bmp";
+}
+
+// Whatever the name, a BMP file is written under exactly that name, with
+// the work picture's pixels; the pointer ends at the default.
+void tst_SaveCommand::writesBmpUnderThatName() {
+    QFETCH(QString, name);
+    QTemporaryDir folder;
+    surface::WindowPointer pointer;
+    surface::MsgBoxRecorder messages;
+    DialogDriver driver;
+    ChooseInSaveDialog(driver, folder.path(), name, false);
+    mnuFileSaveas_Command(&form_, *Picture2_, pointer);
+    QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    const QString path = QDir(folder.path()).filePath(name);
+    QVERIFY(Contents(path).startsWith("BM"));
+    QImage written;
+    QVERIFY(written.load(path, "bmp"));
+    QCOMPARE(written.convertToFormat(QImage::Format_RGB32), picture_);
+    QCOMPARE(pointer.MousePointer(), int(surface::vbDefault));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(Picture2_->Picture().image, picture_);
+}
+
+// The command checks the picture itself, whatever the menu shows.
+void tst_SaveCommand::emptyWorkPictureShowsNoDialog() {
+    Picture2_->SetPicture({});
+    surface::WindowPointer pointer;
+    surface::MsgBoxRecorder messages;
+    DialogDriver driver;  // expects nothing: any window shown is a fault
+    mnuFileSaveas_Command(&form_, *Picture2_, pointer);
+    QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(pointer.MousePointer(), int(surface::vbDefault));
+}
+
+void tst_SaveCommand::cancelWritesNothing() {
+    QTemporaryDir folder;
+    surface::WindowPointer pointer;
+    surface::MsgBoxRecorder messages;
+    int pointerDuringDialog = -1;
+    DialogDriver driver;
+    driver.Then(
+        "save dialog", [](QWidget* w) { return AsFileDialog(w, kSaveDialogName); },
+        [&](QWidget* w) {
+            pointerDuringDialog = pointer.MousePointer();
+            QFileDialog* dialog = AsFileDialog(w, kSaveDialogName);
+            dialog->setDirectory(folder.path());
+            TypeName(dialog, QStringLiteral("pattern.bmp"));
+            dialog->reject();
+        });
+    mnuFileSaveas_Command(&form_, *Picture2_, pointer);
+    QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
+    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QCOMPARE(pointerDuringDialog, int(surface::vbDefault));
+    QCOMPARE(pointer.MousePointer(), int(surface::vbDefault));
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void tst_SaveCommand::failedSaveChangesNothing_data() {
+    QTest::addColumn<bool>("overExisting");
+    QTest::newRow("over an existing file") << true;
+    QTest::newRow("new file in a folder that takes none") << false;
+}
+
+// A write that fails leaves the folder byte for byte as it was (no stray
+// temporary file either), says which file and why, and the pointer and the
+// work picture are as before.
+void tst_SaveCommand::failedSaveChangesNothing() {
+    QFETCH(bool, overExisting);
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("keep.bmp");
+    if (overExisting) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("original bytes");
+    }
+    Unwritable locked(overExisting ? path : folder.path());
+    if (!locked.Applied()) QSKIP("this file system cannot make a file unwritable");
+
+    surface::WindowPointer pointer;
+    surface::MsgBoxRecorder messages;
+    DialogDriver driver;
+    ChooseInSaveDialog(driver, folder.path(), QStringLiteral("keep.bmp"), overExisting);
+    mnuFileSaveas_Command(&form_, *Picture2_, pointer);
+    QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
+
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             overExisting ? QStringList{"keep.bmp"} : QStringList{});
+    if (overExisting) QCOMPARE(Contents(path), QByteArray("original bytes"));
+    QCOMPARE(messages.shown.size(), 1);
+    const surface::MsgBoxRecorder::Shown& shown = messages.shown.first();
+    QCOMPARE(shown.style, int(surface::vbCritical));
+    QCOMPARE(shown.title, QStringLiteral("Prismule"));
+    // The file on the first line, then the reason.
+    const QStringList lines = shown.prompt.split(u'\n');
+    QCOMPARE(lines.first(), path);
+    QVERIFY2(lines.size() > 1 && !lines[1].trimmed().isEmpty(), qPrintable(shown.prompt));
+    QCOMPARE(pointer.MousePointer(), int(surface::vbDefault));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(Picture2_->Picture().image, picture_);
+}
+
+QTEST_MAIN(tst_SaveCommand)
+#include "tst_SaveCommand.moc"

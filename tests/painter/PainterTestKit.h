@@ -1,0 +1,83 @@
+#pragma once
+
+// Small pieces shared by the painter tests: fake editors written as shell
+// scripts, pictures made in code, and checks on folders and files.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QString>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace painter_test {
+
+// Quotes a path for the fake editors' scripts (the test paths hold blanks
+// and shell signs but never a single quote).
+inline QString Quoted(const QString& path) { return QLatin1Char('\'') + path + QLatin1Char('\''); }
+
+// Writes an executable shell script; `body` sees the file to edit as "$1".
+inline bool WriteEditor(const QString& path, const QString& body) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const QString script = QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\n") + body + u'\n';
+    file.write(script.toUtf8());
+    file.close();
+    return ::chmod(QFile::encodeName(path).constData(), 0755) == 0;
+}
+
+// A body that records its arguments, one a line after their count, and
+// keeps a copy of the file it was given.
+inline QString RecordingBody(const QString& log, const QString& copy) {
+    return QStringLiteral("printf '%s\\n' \"$#\" > %1\n"
+                          "for a in \"$@\"; do printf '%s\\n' \"$a\" >> %1; done\n"
+                          "cp \"$1\" %2\n")
+        .arg(Quoted(log), Quoted(copy));
+}
+
+inline QStringList ReadLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+inline QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline QImage Filled(int width, int height, QRgb colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// Pixels compared as opaque RGB, whatever the formats.
+inline bool SamePixels(const QImage& a, const QImage& b) {
+    return a.size() == b.size() &&
+           a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+// A folder only this user can open, and not a link.
+inline bool IsPrivateFolder(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// The temporary location the code under test uses.
+inline void UseTempLocation(const QString& folder) {
+    QDir().mkpath(folder);
+    qputenv("TMPDIR", QFile::encodeName(folder));
+}
+
+}  // namespace painter_test

@@ -1,0 +1,482 @@
+#include <QDirIterator>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+
+#include "PainterTestKit.h"
+#include "painter/PainterCommands.h"
+#include "painter/mdlFunction.h"
+#include "settings/Settings.h"
+#include "surface/MousePointer.h"
+#include "surface/MsgBox.h"
+#include "surface/PictureBox.h"
+#include "surface/PictureFile.h"
+
+using namespace painter_test;
+using painter::mnuFilePaint_Command;
+using painter::mnuFilePaintnew_Command;
+using surface::PictureBox;
+
+namespace {
+
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kWhite = qRgb(255, 255, 255);
+
+const QString kNotFoundConfigured = QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません");
+const QString kNotFoundPaint = QStringLiteral("mspaint.exeのﾊﾟｽが見つかりません");
+const QString kCannotStart = QStringLiteral("画像処理ｿﾌﾄを起動できません");
+const QString kCannotWrite = QStringLiteral("一時ﾌｧｲﾙを作成できません");
+const QString kNoTempFolder = QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません");
+const QString kCannotReload = QStringLiteral("編集したﾌｧｲﾙを読み込めません");
+const QString kStillWaiting = QStringLiteral("画像処理ｿﾌﾄの終了を待っています");
+
+bool AnyNamedLike(const QString& folder, const QString& prefix) {
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (QFileInfo(it.next()).fileName().startsWith(prefix)) return true;
+    return false;
+}
+
+}  // namespace
+
+class PainterCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void editorResultComesBackWithoutLoss_data();
+    void editorResultComesBackWithoutLoss();
+    void editorIsGivenThePicture_data();
+    void editorIsGivenThePicture();
+    void editorThatCannotStart_data();
+    void editorThatCannotStart();
+    void systemPaintProgram_data();
+    void systemPaintProgram();
+    void pathsReachTheEditorAsOneArgument_data();
+    void pathsReachTheEditorAsOneArgument();
+    void plantedNamesAreNeverWrittenThrough_data();
+    void plantedNamesAreNeverWrittenThrough();
+    void temporaryFileCannotBeWritten_data();
+    void temporaryFileCannotBeWritten();
+    void editOnEmptyPictureDoesNothing_data();
+    void editOnEmptyPictureDoesNothing();
+    void windowLivesAndPainterCommandsAreRefusedDuringTheWait();
+
+private:
+    QString TempFile() const {
+        return mdlFunction::GetTempFolder() + QString::fromUtf16(painter::kTempFileName);
+    }
+    // An editor in a folder with blanks; `body` sees the file as "$1".
+    QString Editor(const QString& name, const QString& body) {
+        const QString path = dir_ + QStringLiteral("/editors with blanks/") + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        return WriteEditor(path, body) ? path : QString();
+    }
+    void ExpectOneMessage(const QString& prompt, bool exact) const;
+
+    QTemporaryDir root_;
+    QByteArray originalPath_;
+    QString dir_;  // this test's own folder
+    std::unique_ptr<QWidget> host_;
+    PictureBox* Picture1_ = nullptr;
+    PictureBox* pctTmp_ = nullptr;
+    surface::WindowPointer pointer_;
+    std::unique_ptr<surface::MsgBoxRecorder> messages_;
+};
+
+void PainterCommandsTest::initTestCase() {
+    QVERIFY(root_.isValid());
+    originalPath_ = qgetenv("PATH");
+}
+
+void PainterCommandsTest::init() {
+    static int count = 0;
+    dir_ = root_.filePath(QStringLiteral("case %1").arg(++count));
+    QVERIFY(QDir().mkpath(dir_));
+    UseTempLocation(dir_ + QStringLiteral("/temp with blanks"));
+    BmpExePath.clear();
+    messages_ = std::make_unique<surface::MsgBoxRecorder>();
+
+    host_ = std::make_unique<QWidget>();
+    Picture1_ = new PictureBox(host_.get());
+    Picture1_->SetAutoRedraw(true);
+    Picture1_->SetAutoSize(true);
+    Picture1_->SetPicture({Filled(20, 10, kBlue), false});
+    // The scratch box as the image commands leave it: another size, drawn on.
+    pctTmp_ = new PictureBox(host_.get());
+    pctTmp_->SetAutoRedraw(true);
+    pctTmp_->SetAutoSize(true);
+    pctTmp_->SetVisible(false);
+    pctTmp_->SetWidth(53);
+    pctTmp_->SetHeight(49);
+    for (int i = 0; i < 40; ++i) pctTmp_->PSet(i, i, 0);
+}
+
+void PainterCommandsTest::cleanup() {
+    qputenv("PATH", originalPath_);
+    BmpExePath.clear();
+    messages_.reset();
+    host_.reset();
+    pointer_.SetMousePointer(surface::vbDefault);
+}
+
+void PainterCommandsTest::ExpectOneMessage(const QString& prompt, bool exact) const {
+    QCOMPARE(messages_->shown.size(), 1);
+    const auto& shown = messages_->shown.first();
+    if (exact) QCOMPARE(shown.prompt, prompt);
+    else QVERIFY2(shown.prompt.startsWith(prompt), qPrintable(shown.prompt));
+    QCOMPARE(shown.style, int(surface::vbCritical));
+    QCOMPARE(shown.title, QStringLiteral("Prismule"));
+}
+
+void PainterCommandsTest::editorResultComesBackWithoutLoss_data() {
+    // Placeholders: BIG is a 37 x 23 red picture, SAME a 20 x 10 red one
+    // (the size of the file handed over), STAMP a scratch file.
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<bool>("message");
+    QTest::addColumn<bool>("fileRemains");
+    QTest::newRow("editor saves a changed picture")
+        << "cp BIG \"$1\"" << QSize(37, 23) << kRed << false << false;
+    QTest::newRow("editor ends without saving") << "exit 0" << QSize(20, 10) << kBlue << false << false;
+    QTest::newRow("editor saves within the same second")
+        << "s=$(stat -c %Y \"$1\")\ncp BIG \"$1\"\ntouch -d \"@$s\" \"$1\"" << QSize(37, 23) << kRed
+        << false << false;
+    QTest::newRow("editor saves and keeps the time stamp")
+        << "touch -r \"$1\" STAMP\ncp SAME \"$1\"\ntouch -r STAMP \"$1\"" << QSize(20, 10) << kRed
+        << false << false;
+    QTest::newRow("editor saves something not a picture")
+        << "printf 'not a picture' > \"$1\"" << QSize(20, 10) << kBlue << true << true;
+    QTest::newRow("editor deletes the file") << "rm \"$1\"" << QSize(20, 10) << kBlue << true << false;
+}
+
+void PainterCommandsTest::editorResultComesBackWithoutLoss() {
+    QFETCH(QString, body);
+    QFETCH(QSize, size);
+    QFETCH(QRgb, colour);
+    QFETCH(bool, message);
+    QFETCH(bool, fileRemains);
+    const QString big = dir_ + QStringLiteral("/big.bmp");
+    const QString same = dir_ + QStringLiteral("/same.bmp");
+    QVERIFY(surface::SavePicture({Filled(37, 23, kRed), false}, big).isEmpty());
+    QVERIFY(surface::SavePicture({Filled(20, 10, kRed), false}, same).isEmpty());
+    body.replace(QStringLiteral("BIG"), Quoted(big))
+        .replace(QStringLiteral("SAME"), Quoted(same))
+        .replace(QStringLiteral("STAMP"), Quoted(dir_ + QStringLiteral("/stamp")));
+    BmpExePath = Editor(QStringLiteral("editor"), body);
+
+    mnuFilePaint_Command(*Picture1_, pointer_);
+
+    QVERIFY(SamePixels(Picture1_->Picture().image, Filled(size.width(), size.height(), colour)));
+    QCOMPARE(Picture1_->Width(), float(size.width()));
+    QCOMPARE(Picture1_->Height(), float(size.height()));
+    if (message) {
+        ExpectOneMessage(kCannotReload, false);
+        QVERIFY(messages_->shown.first().prompt.contains(TempFile()));
+    } else {
+        QCOMPARE(messages_->shown.size(), 0);
+    }
+    QCOMPARE(QFileInfo::exists(TempFile()), fileRemains);
+    if (fileRemains) QCOMPARE(ReadAll(TempFile()), QByteArray("not a picture"));
+    QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
+    QVERIFY(!painter::PainterWaiting());
+}
+
+void PainterCommandsTest::editorIsGivenThePicture_data() {
+    QTest::addColumn<bool>("newPicture");
+    QTest::addColumn<bool>("fromIcon");
+    QTest::newRow("edit a bitmap picture") << false << false;
+    QTest::newRow("edit an icon picture") << false << true;
+    QTest::newRow("new picture") << true << false;
+}
+
+void PainterCommandsTest::editorIsGivenThePicture() {
+    QFETCH(bool, newPicture);
+    QFETCH(bool, fromIcon);
+    const QString log = dir_ + QStringLiteral("/arguments");
+    const QString copy = dir_ + QStringLiteral("/handed over");
+    BmpExePath = Editor(QStringLiteral("recorder"), RecordingBody(log, copy));
+    const QImage before = Filled(20, 10, kBlue);
+    Picture1_->SetPicture({before, fromIcon});
+
+    if (newPicture) mnuFilePaintnew_Command(*Picture1_, *pctTmp_, pointer_);
+    else mnuFilePaint_Command(*Picture1_, pointer_);
+
+    QCOMPARE(ReadLines(log), (QStringList{QStringLiteral("1"), TempFile()}));
+    QImageReader reader(copy);
+    QCOMPARE(reader.format(), fromIcon ? QByteArray("ico") : QByteArray("bmp"));
+    const QImage handedOver = reader.read();
+    QVERIFY(SamePixels(handedOver, newPicture ? Filled(100, 100, kWhite) : before));
+    QVERIFY(SamePixels(Picture1_->Picture().image, before));
+    QCOMPARE(messages_->shown.size(), 0);
+    QVERIFY(!QFileInfo::exists(TempFile()));
+    QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
+}
+
+void PainterCommandsTest::editorThatCannotStart_data() {
+    QTest::addColumn<QString>("editor");  // "missing", "quoted", "not executable", "folder", ""
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<bool>("fileRemains");
+    QTest::newRow("configured editor is not there") << "missing" << kNotFoundConfigured << true << true;
+    QTest::newRow("configured path in quotes names no file")
+        << "quoted" << kNotFoundConfigured << true << true;
+    QTest::newRow("configured editor may not be run") << "not executable" << kCannotStart << false << false;
+    QTest::newRow("configured editor is a folder") << "folder" << kCannotStart << false << false;
+    QTest::newRow("no editor and no paint program") << "" << kNotFoundPaint << true << true;
+}
+
+void PainterCommandsTest::editorThatCannotStart() {
+    QFETCH(QString, editor);
+    QFETCH(QString, prompt);
+    QFETCH(bool, exact);
+    QFETCH(bool, fileRemains);
+    const QString marker = dir_ + QStringLiteral("/ran");
+    const QString existing = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
+    if (editor == "missing") {
+        BmpExePath = dir_ + QStringLiteral("/no such editor");
+    } else if (editor == "quoted") {
+        BmpExePath = u'"' + existing + u'"';
+    } else if (editor == "not executable") {
+        QVERIFY(::chmod(QFile::encodeName(existing).constData(), 0644) == 0);
+        BmpExePath = existing;
+    } else if (editor == "folder") {
+        BmpExePath = QFileInfo(existing).absolutePath();
+    } else {
+        const QString emptyFolder = dir_ + QStringLiteral("/nothing installed");
+        QVERIFY(QDir().mkpath(emptyFolder));
+        qputenv("PATH", QFile::encodeName(emptyFolder));
+    }
+
+    mnuFilePaint_Command(*Picture1_, pointer_);
+
+    ExpectOneMessage(prompt, exact);
+    QVERIFY(!QFileInfo::exists(marker));
+    QVERIFY(SamePixels(Picture1_->Picture().image, Filled(20, 10, kBlue)));
+    QCOMPARE(QFileInfo::exists(TempFile()), fileRemains);
+    if (fileRemains) {
+        const surface::LoadResult left = surface::LoadPicture(TempFile());
+        QVERIFY(SamePixels(left.picture.image, Filled(20, 10, kBlue)));
+    }
+    QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
+}
+
+void PainterCommandsTest::systemPaintProgram_data() {
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("started");
+    QTest::newRow("mspaint.exe before the others")
+        << QStringList{"kolourpaint", "mspaint.exe", "gimp"} << "mspaint.exe";
+    QTest::newRow("first installed paint program") << QStringList{"gimp", "pinta"} << "pinta";
+}
+
+void PainterCommandsTest::systemPaintProgram() {
+    QFETCH(QStringList, installed);
+    QFETCH(QString, started);
+    const QString bin = dir_ + QStringLiteral("/bin");
+    QVERIFY(QDir().mkpath(bin));
+    const QString ran = dir_ + QStringLiteral("/ran");
+    const QString log = dir_ + QStringLiteral("/arguments");
+    const QString copy = dir_ + QStringLiteral("/handed over");
+    for (const QString& name : installed)
+        QVERIFY(WriteEditor(bin + u'/' + name,
+                            QStringLiteral("printf '%s\\n' %1 >> %2\n").arg(name, Quoted(ran)) +
+                                RecordingBody(log, copy)));
+    qputenv("PATH", QFile::encodeName(bin));
+
+    mnuFilePaintnew_Command(*Picture1_, *pctTmp_, pointer_);
+
+    QCOMPARE(ReadLines(ran), QStringList{started});
+    QCOMPARE(ReadLines(log), (QStringList{QStringLiteral("1"), TempFile()}));
+    QImageReader reader(copy);
+    QCOMPARE(reader.format(), QByteArray("bmp"));
+    QVERIFY(SamePixels(reader.read(), Filled(100, 100, kWhite)));
+    QVERIFY(SamePixels(Picture1_->Picture().image, Filled(20, 10, kBlue)));
+    QCOMPARE(messages_->shown.size(), 0);
+    QVERIFY(!QFileInfo::exists(TempFile()));
+}
+
+void PainterCommandsTest::pathsReachTheEditorAsOneArgument_data() {
+    QTest::addColumn<QString>("editorName");
+    QTest::addColumn<QString>("tempLocation");
+    QTest::newRow("blanks in both") << "paint editor" << "temp with blanks";
+    QTest::newRow("quotes and shell signs in the editor")
+        << "ed \"it\" ;$(touch pwned1) `touch pwned2` 'x' & touch pwned3" << "temp with blanks";
+    QTest::newRow("shell signs in the temporary folder")
+        << "paint editor" << "temp $(touch pwned4); `touch pwned5` 'x' \"y\"";
+}
+
+void PainterCommandsTest::pathsReachTheEditorAsOneArgument() {
+    QFETCH(QString, editorName);
+    QFETCH(QString, tempLocation);
+    const QString work = dir_ + QStringLiteral("/work");
+    QVERIFY(QDir().mkpath(work));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work));  // where a shell would have run those commands
+    UseTempLocation(dir_ + u'/' + tempLocation);
+    const QString log = dir_ + QStringLiteral("/arguments");
+    BmpExePath = Editor(editorName, RecordingBody(log, dir_ + QStringLiteral("/handed over")));
+    QVERIFY(!BmpExePath.isEmpty());
+
+    mnuFilePaint_Command(*Picture1_, pointer_);
+    QDir::setCurrent(previous);
+
+    QCOMPARE(ReadLines(log), (QStringList{QStringLiteral("1"), TempFile()}));
+    QVERIFY(TempFile().startsWith(dir_ + u'/' + tempLocation + u'/'));
+    QVERIFY(!AnyNamedLike(root_.path(), QStringLiteral("pwned")));
+    QCOMPARE(messages_->shown.size(), 0);
+}
+
+void PainterCommandsTest::plantedNamesAreNeverWrittenThrough_data() {
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("link at the shared temporary name") << "shared link";
+    QTest::newRow("link at the private folder's name") << "folder link";
+    QTest::newRow("link at the temporary file's name") << "file link";
+    QTest::newRow("second name of another file at the temporary name") << "hard link";
+}
+
+void PainterCommandsTest::plantedNamesAreNeverWrittenThrough() {
+    QFETCH(QString, planted);
+    const QString shared = QDir::tempPath();
+    const QString victim = dir_ + QStringLiteral("/victim");
+    const QByteArray victimBytes("another user's file");
+    QVERIFY(WriteAll(victim, victimBytes));
+    const QString outside = dir_ + QStringLiteral("/outside");
+    QVERIFY(QDir().mkpath(outside));
+    const QString name = QString::fromUtf16(painter::kTempFileName);
+    if (planted == "shared link") {
+        QVERIFY(QFile::link(victim, shared + u'/' + name));
+    } else if (planted == "folder link") {
+        QVERIFY(QFile::link(outside, shared + QStringLiteral("/prismule-") +
+                                         QString::number(::geteuid())));
+    } else if (planted == "file link") {
+        QVERIFY(QFile::link(victim, TempFile()));
+    } else {
+        QVERIFY(::link(QFile::encodeName(victim).constData(),
+                       QFile::encodeName(TempFile()).constData()) == 0);
+    }
+    const QString log = dir_ + QStringLiteral("/arguments");
+    const QString copy = dir_ + QStringLiteral("/handed over");
+    BmpExePath = Editor(QStringLiteral("recorder"), RecordingBody(log, copy));
+
+    mnuFilePaint_Command(*Picture1_, pointer_);
+
+    QCOMPARE(ReadAll(victim), victimBytes);
+    QVERIFY(QDir(outside).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    const QStringList arguments = ReadLines(log);
+    QCOMPARE(arguments.size(), 2);
+    QCOMPARE(QFileInfo(arguments[1]).fileName(), name);
+    QVERIFY(IsPrivateFolder(QFileInfo(arguments[1]).absolutePath()));
+    QVERIFY(SamePixels(surface::LoadPicture(copy).picture.image, Filled(20, 10, kBlue)));
+    QCOMPARE(messages_->shown.size(), 0);
+    QVERIFY(!QFileInfo::exists(arguments[1]));
+}
+
+void PainterCommandsTest::temporaryFileCannotBeWritten_data() {
+    QTest::addColumn<bool>("folderAtTheName");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("a folder holds the temporary file's name") << true << kCannotWrite;
+    QTest::newRow("no temporary folder can be made") << false << kNoTempFolder;
+}
+
+void PainterCommandsTest::temporaryFileCannotBeWritten() {
+    QFETCH(bool, folderAtTheName);
+    QFETCH(QString, prompt);
+    const QString blocker = folderAtTheName ? TempFile() : dir_ + QStringLiteral("/a file");
+    if (folderAtTheName) {
+        QVERIFY(QDir().mkpath(blocker));
+        QVERIFY(WriteAll(blocker + QStringLiteral("/kept"), "kept"));
+    } else {
+        QVERIFY(WriteAll(blocker, "kept"));
+        qputenv("TMPDIR", QFile::encodeName(blocker + QStringLiteral("/tmp")));
+    }
+    const QString marker = dir_ + QStringLiteral("/ran");
+    BmpExePath = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
+    for (bool newPicture : {false, true}) {
+        messages_->shown.clear();
+        if (newPicture) mnuFilePaintnew_Command(*Picture1_, *pctTmp_, pointer_);
+        else mnuFilePaint_Command(*Picture1_, pointer_);
+
+        ExpectOneMessage(prompt, false);
+        QVERIFY(!QFileInfo::exists(marker));
+        QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
+        QVERIFY(SamePixels(Picture1_->Picture().image, Filled(20, 10, kBlue)));
+    }
+    QCOMPARE(ReadAll(folderAtTheName ? blocker + QStringLiteral("/kept") : blocker),
+             QByteArray("kept"));
+}
+
+void PainterCommandsTest::editOnEmptyPictureDoesNothing_data() {
+    QTest::addColumn<int>("pointer");
+    QTest::newRow("pointer at the default") << int(surface::vbDefault);
+    QTest::newRow("pointer already busy") << int(surface::vbHourglass);
+}
+
+void PainterCommandsTest::editOnEmptyPictureDoesNothing() {
+    QFETCH(int, pointer);
+    const QString marker = dir_ + QStringLiteral("/ran");
+    BmpExePath = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
+    Picture1_->SetPicture(surface::LoadPicture());
+    pointer_.SetMousePointer(pointer);
+
+    mnuFilePaint_Command(*Picture1_, pointer_);
+
+    QCOMPARE(pointer_.MousePointer(), pointer);
+    QCOMPARE(messages_->shown.size(), 0);
+    QVERIFY(!QFileInfo::exists(TempFile()));
+    QVERIFY(!QFileInfo::exists(marker));
+    QVERIFY(Picture1_->Picture().IsEmpty());
+}
+
+void PainterCommandsTest::windowLivesAndPainterCommandsAreRefusedDuringTheWait() {
+    BmpExePath = Editor(QStringLiteral("editor"), QStringLiteral("exit 0"));
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(20);
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start();
+
+    // Nothing but the command's wait handles events, so this runs inside it.
+    bool ranInsideTheWait = false;
+    QTimer::singleShot(100, this, [&] {
+        ranInsideTheWait = painter::PainterWaiting();
+        QCOMPARE(pointer_.MousePointer(), int(surface::vbHourglass));
+        const QByteArray handedOver = ReadAll(TempFile());
+        QVERIFY(!handedOver.isEmpty());
+        Picture1_->SetPicture({Filled(5, 5, kRed), false});  // other commands may run
+
+        mnuFilePaint_Command(*Picture1_, pointer_);
+        mnuFilePaintnew_Command(*Picture1_, *pctTmp_, pointer_);
+
+        QCOMPARE(ReadAll(TempFile()), handedOver);
+        QCOMPARE(pctTmp_->Width(), 53.0f);
+        QCOMPARE(pointer_.MousePointer(), int(surface::vbHourglass));
+    });
+
+    mnuFilePaint_Command(*Picture1_, pointer_);
+
+    QVERIFY(ranInsideTheWait);
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QCOMPARE(messages_->shown.size(), 2);
+    for (const auto& shown : messages_->shown) {
+        QVERIFY2(shown.prompt.startsWith(kStillWaiting), qPrintable(shown.prompt));
+        QCOMPARE(shown.style, int(surface::vbCritical));
+    }
+    // The editor did not save: the picture set during the wait stays.
+    QVERIFY(SamePixels(Picture1_->Picture().image, Filled(5, 5, kRed)));
+    QVERIFY(!QFileInfo::exists(TempFile()));
+    QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
+    QVERIFY(!painter::PainterWaiting());
+}
+
+QTEST_MAIN(PainterCommandsTest)
+#include "tst_paintercommands.moc"

@@ -1,0 +1,370 @@
+#include <QDirIterator>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "PictureFixtures.h"
+#include "surface/Numbers.h"
+#include "surface/PictureFile.h"
+
+using namespace fixtures;
+using surface::LoadPicture;
+using surface::LoadResult;
+
+namespace {
+
+// Memory a reader takes but leaves unwritten holds whatever the heap held:
+// load under two different fill patterns of freshly allocated memory, and
+// the two pictures differ exactly where pixels were left undefined.
+LoadResult LoadUnderHeapPattern(const QString& path, int pattern) {
+    mallopt(M_PERTURB, pattern);
+    LoadResult result = LoadPicture(path);
+    mallopt(M_PERTURB, 0);
+    return result;
+}
+
+[[maybe_unused]] long long AddressSpaceBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return -1;
+    return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+long PeakMemoryKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+bool CloseTo(QRgb a, QRgb b, int tolerance = 40) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString Describe(QRgb c) { return QString::asprintf("#%08x", c); }
+
+// Four blocks of colour, each a whole number of JPEG blocks, so a turn or a
+// mirror shows in which block lands where.
+QImage Quadrants(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2, bottom = y >= height / 2;
+            image.setPixel(x, y, bottom ? (right ? qRgb(255, 255, 0) : qRgb(0, 200, 0))
+                                        : (right ? qRgb(0, 0, 255) : qRgb(255, 0, 0)));
+        }
+    return image;
+}
+
+const QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGreen = qRgb(0, 200, 0),
+           kYellow = qRgb(255, 255, 0), kWhite = qRgb(255, 255, 255), kBlack = qRgb(0, 0, 0);
+
+QString CorpusDir() { return QStringLiteral(PRISMULE_CORPUS_DIR "/pillow"); }
+
+}  // namespace
+
+class LoadPictureTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString Fixture(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_.filePath(name);
+        if (!WriteFile(path, bytes)) qFatal("cannot write fixture %s", qPrintable(path));
+        return path;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        // Keep pictures up to 32 MB on the heap, where the fill patterns
+        // apply, rather than in fresh (always zero) pages of their own.
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    }
+
+    void refusesFilesThatAreNoPicture_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray bmp = BmpFile(8, 8, 24, kBmpRgb, {}, Bmp24Rows(8, 8, kWhite));
+        QTest::newRow("zero bytes") << "empty.bmp" << QByteArray();
+        QTest::newRow("text renamed .jpg") << "notes.jpg" << QByteArray("Dear diary,\nno picture here.\n");
+        QTest::newRow("BMP cut inside its header") << "cut.bmp" << bmp.left(30);
+        QTest::newRow("BMP cut before its pixels") << "nopixels.bmp" << bmp.left(54);
+        QTest::newRow("JPEG cut after its start") << "cut.jpg" << Encoded(Quadrants(16, 16), "jpeg").left(40);
+        QTest::newRow("unknown format") << "noise.bmp" << QByteArray("\x13\x37\xc0\xde\x00\x01\x02\x03", 8).repeated(64);
+    }
+    void refusesFilesThatAreNoPicture() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const LoadResult result = LoadPicture(Fixture(name, bytes));
+        QVERIFY(!result.ok());
+        QVERIFY(result.picture.IsEmpty());
+        QVERIFY2(result.error.startsWith(QStringLiteral("画像として読み込めません")), qPrintable(result.error));
+    }
+
+    void refusesWhatIsNoFile() {
+        QVERIFY(!LoadPicture(dir_.path()).ok());
+        QVERIFY(!LoadPicture(dir_.filePath("missing.bmp")).ok());
+        QVERIFY(!LoadPicture(QString()).ok());
+    }
+
+    void refusesFileItMayNotRead() {
+        if (geteuid() == 0) QSKIP("permissions do not stop the superuser");
+        const QString path = Fixture("private.bmp", Encoded(Quadrants(8, 8), "bmp"));
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        const LoadResult result = LoadPicture(path);
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.contains(QStringLiteral("許可されていません")), qPrintable(result.error));
+    }
+
+    // Only the header is there: a reader that believed it would take up to
+    // 37 GB, and fill it, before finding the pixels missing.
+    void refusesPicturesBeyondTheLimitsBeforeTakingMemory_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("30000 x 30000") << 30000 << 30000;
+        QTest::newRow("100000 x 100000") << 100000 << 100000;
+        QTest::newRow("side one over") << 32768 << 1;
+        QTest::newRow("area just over") << 16385 << 16384;
+        QTest::newRow("top-down, too tall") << 10 << -40000;
+    }
+    void refusesPicturesBeyondTheLimitsBeforeTakingMemory() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QString path = Fixture("huge.bmp", BmpFile(width, height, 24, kBmpRgb, {}, QByteArray(64, '\x7f')));
+        const long before = PeakMemoryKilobytes();
+        const LoadResult result = LoadPicture(path);
+        QVERIFY(!result.ok());
+        QVERIFY(result.picture.IsEmpty());
+        QVERIFY2(result.error.contains(QStringLiteral("大きすぎます")), qPrintable(result.error));
+        QVERIFY2(PeakMemoryKilobytes() - before < 64 * 1024, "the refusal took memory for the pixels");
+    }
+
+    // A picture within the limits that memory cannot hold is refused, not
+    // a crash: the process may take only 256 MB more than it has, and the
+    // header asks for 1 GB.
+    void refusesPictureThatMemoryCannotHold() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer needs more address space than the cap leaves");
+#else
+        const QString path = Fixture("vast.bmp", BmpFile(16384, 16384, 24, kBmpRgb, {}, QByteArray(64, '\x7f')));
+        const long long used = AddressSpaceBytes();
+        QVERIFY(used > 0);
+        rlimit saved{};
+        getrlimit(RLIMIT_AS, &saved);
+        rlimit cap = saved;
+        cap.rlim_cur = static_cast<rlim_t>(used + 256LL * 1024 * 1024);
+        QVERIFY(setrlimit(RLIMIT_AS, &cap) == 0);
+        const LoadResult result = LoadPicture(path);
+        setrlimit(RLIMIT_AS, &saved);
+        QVERIFY(!result.ok());
+        QVERIFY(result.picture.IsEmpty());
+        QVERIFY2(result.error.contains(QStringLiteral("ﾒﾓﾘ")), qPrintable(result.error));
+#endif
+    }
+
+    void loadsPictureAtTheSideLimit() {
+        const int side = surface::kMaxPictureSide;
+        const LoadResult result = LoadPicture(Fixture("wide.bmp", BmpFile(side, 1, 24, kBmpRgb, {}, Bmp24Rows(side, 1, kRed))));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.picture.image.size(), QSize(side, 1));
+        QCOMPARE(result.picture.image.pixel(side - 1, 0), kRed);
+    }
+
+    // Files the BMP reader decodes only in part: what the file does not say
+    // comes out as the blank (black, palette entry 0 for paletted files),
+    // the same on every load.
+    void definesEveryPixelOfFilesThatEndEarly_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QImage>("expected");
+        const QByteArray palette = BmpPalette(MarkedPalette());
+
+        QImage halfWhite(16, 16, QImage::Format_RGB32);
+        halfWhite.fill(kBlack);
+        for (int y = 8; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) halfWhite.setPixel(x, y, kWhite);
+        QTest::newRow("24-bit, half the rows") << BmpFile(16, 16, 24, kBmpRgb, {}, Bmp24Rows(16, 16, kWhite)).chopped(8 * 48)
+                                               << halfWhite;
+
+        QByteArray fourRuns;
+        for (int row = 0; row < 4; ++row) fourRuns += QByteArray("\x10\x01\x00\x00", 4);  // 16 x index 1, end of line
+        QImage quarterWhite(16, 16, QImage::Format_RGB32);
+        quarterWhite.fill(kBlack);
+        for (int y = 12; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) quarterWhite.setPixel(x, y, kWhite);
+        QTest::newRow("RLE8 ends after four rows") << BmpFile(16, 16, 8, kBmpRle8, palette, fourRuns) << quarterWhite;
+
+        // 4 white, jump 8 to the right, 4 white, end of line, end of picture.
+        const QByteArray jump("\x04\x01\x00\x02\x08\x00\x04\x01\x00\x00\x00\x01", 12);
+        QImage edges(16, 16, QImage::Format_RGB32);
+        edges.fill(kBlack);
+        for (int x : {0, 1, 2, 3, 12, 13, 14, 15}) edges.setPixel(x, 15, kWhite);
+        QTest::newRow("RLE8 jumps and ends") << BmpFile(16, 16, 8, kBmpRle8, palette, jump) << edges;
+    }
+    void definesEveryPixelOfFilesThatEndEarly() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QImage, expected);
+        const QString path = Fixture("early.bmp", bytes);
+        const LoadResult first = LoadUnderHeapPattern(path, 0x5a);
+        const LoadResult second = LoadUnderHeapPattern(path, 0xc3);
+        QVERIFY2(first.ok(), qPrintable(first.error));
+        QVERIFY2(second.ok(), qPrintable(second.error));
+        QCOMPARE(first.picture.image.format(), QImage::Format_RGB32);
+        QCOMPARE(first.picture.image, expected);
+        QCOMPARE(second.picture.image, expected);
+    }
+
+    void loadsGoodPicturesAtTheirOwnSize_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("fromIcon");
+        QTest::addColumn<QRgb>("topLeft");
+        QTest::addColumn<QRgb>("bottomRight");
+        const QImage quads = Quadrants(48, 32);
+        QTest::newRow("BMP") << "a.bmp" << Encoded(quads, "bmp") << QSize(48, 32) << false << kRed << kYellow;
+        QTest::newRow("JPEG") << "a.jpg" << Encoded(quads, "jpeg", 95) << QSize(48, 32) << false << kRed << kYellow;
+        QTest::newRow("icon") << "a.ico" << IconFile({Quadrants(32, 24)}) << QSize(32, 24) << true << kRed << kYellow;
+        QTest::newRow("PNG named .bmp") << "png.bmp" << Encoded(quads, "png") << QSize(48, 32) << false << kRed << kYellow;
+        QTest::newRow("BMP named .jpg") << "bmp.jpg" << Encoded(quads, "bmp") << QSize(48, 32) << false << kRed << kYellow;
+        QByteArray topDown = Bmp24Rows(5, 1, kRed) + Bmp24Rows(5, 2, kWhite) + Bmp24Rows(5, 1, kBlue);
+        QTest::newRow("top-down BMP") << "down.bmp" << BmpFile(5, -4, 24, kBmpRgb, {}, topDown) << QSize(5, 4) << false
+                                      << kRed << kBlue;
+        QTest::newRow("8-bit BMP") << "pal.bmp" << Encoded(quads.convertToFormat(QImage::Format_Indexed8), "bmp")
+                                   << QSize(48, 32) << false << kRed << kYellow;
+    }
+    void loadsGoodPicturesAtTheirOwnSize() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QFETCH(bool, fromIcon);
+        QFETCH(QRgb, topLeft);
+        QFETCH(QRgb, bottomRight);
+        const LoadResult result = LoadPicture(Fixture(name, bytes));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        const QImage& image = result.picture.image;
+        QCOMPARE(image.size(), size);
+        QCOMPARE(result.picture.fromIcon, fromIcon);
+        QCOMPARE(image.format(), fromIcon ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        const QRgb first = image.pixel(0, 0), last = image.pixel(size.width() - 1, size.height() - 1);
+        QVERIFY2(CloseTo(first, topLeft), qPrintable(Describe(first)));
+        QVERIFY2(CloseTo(last, bottomRight), qPrintable(Describe(last)));
+    }
+
+    void iconLoadsItsLargestImage_data() {
+        QTest::addColumn<QList<QImage>>("images");
+        QTest::addColumn<QList<int>>("bits");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRgb>("colour");
+        auto solid = [](int side, QRgb colour) {
+            QImage image(side, side, QImage::Format_ARGB32);
+            image.fill(colour);
+            return image;
+        };
+        QTest::newRow("small first") << QList<QImage>{solid(16, kRed), solid(48, kBlue), solid(32, kGreen)}
+                                     << QList<int>{} << QSize(48, 48) << kBlue;
+        QTest::newRow("large first") << QList<QImage>{solid(48, kBlue), solid(16, kRed), solid(32, kGreen)}
+                                     << QList<int>{} << QSize(48, 48) << kBlue;
+        QTest::newRow("same size, richer colours win") << QList<QImage>{solid(32, kRed), solid(32, kBlue)}
+                                                       << QList<int>{8, 32} << QSize(32, 32) << kBlue;
+    }
+    void iconLoadsItsLargestImage() {
+        QFETCH(QList<QImage>, images);
+        QFETCH(QList<int>, bits);
+        QFETCH(QSize, size);
+        QFETCH(QRgb, colour);
+        const LoadResult result = LoadPicture(Fixture("many.ico", IconFile(images, bits)));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QVERIFY(result.picture.fromIcon);
+        QCOMPARE(result.picture.image.size(), size);
+        QCOMPARE(result.picture.image.pixel(size.width() / 2, size.height() / 2), colour);
+    }
+
+    // Photos are shown upright, as every viewer shows them: the colours of
+    // the four blocks of the stored picture land where the tag says.
+    void appliesJpegOrientation_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QList<QRgb>>("corners");  // top left, top right, bottom left, bottom right
+        const QSize wide(32, 16), tall(16, 32);
+        QTest::newRow("1 as stored") << 1 << wide << QList<QRgb>{kRed, kBlue, kGreen, kYellow};
+        QTest::newRow("2 mirrored") << 2 << wide << QList<QRgb>{kBlue, kRed, kYellow, kGreen};
+        QTest::newRow("3 turned 180") << 3 << wide << QList<QRgb>{kYellow, kGreen, kBlue, kRed};
+        QTest::newRow("4 flipped") << 4 << wide << QList<QRgb>{kGreen, kYellow, kRed, kBlue};
+        QTest::newRow("5 transposed") << 5 << tall << QList<QRgb>{kRed, kGreen, kBlue, kYellow};
+        QTest::newRow("6 turned 90") << 6 << tall << QList<QRgb>{kGreen, kRed, kYellow, kBlue};
+        QTest::newRow("7 transversed") << 7 << tall << QList<QRgb>{kYellow, kBlue, kGreen, kRed};
+        QTest::newRow("8 turned 270") << 8 << tall << QList<QRgb>{kBlue, kYellow, kRed, kGreen};
+    }
+    void appliesJpegOrientation() {
+        QFETCH(int, orientation);
+        QFETCH(QSize, size);
+        QFETCH(QList<QRgb>, corners);
+        const QString path = Fixture("turned.jpg", JpegWithOrientation(Quadrants(32, 16), orientation));
+        const LoadResult result = LoadPicture(path);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        const QImage& image = result.picture.image;
+        QCOMPARE(image.size(), size);
+        const int w = size.width(), h = size.height();
+        const QList<QPoint> probes{{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(CloseTo(image.pixel(probes[i]), corners[i]),
+                     qPrintable(QStringLiteral("corner %1: %2").arg(i).arg(Describe(image.pixel(probes[i])))));
+
+        // Pixel for pixel what the toolkit's own orientation gives.
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        QCOMPARE(image, reader.read().convertToFormat(QImage::Format_RGB32));
+    }
+
+    void loadsLargePhoto() {
+        const QString path = dir_.filePath("photo.jpg");
+        {
+            QImage photo(8000, 8000, QImage::Format_RGB32);
+            photo.fill(qRgb(90, 140, 200));
+            QImageWriter writer(path, "jpeg");
+            QVERIFY2(writer.write(photo), qPrintable(writer.errorString()));
+        }
+        const LoadResult result = LoadPicture(path);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.picture.image.size(), QSize(8000, 8000));
+        QVERIFY(CloseTo(result.picture.image.pixel(7999, 7999), qRgb(90, 140, 200), 8));
+    }
+
+    // Pictures of another project's test suite, good, questionable and bad:
+    // each one either loads, the same under any state of memory, or is
+    // refused with a reason.
+    void corpusFilesLoadWithEveryPixelDefinedOrAreRefused() {
+        if (!QFileInfo(CorpusDir()).isDir())
+            QSKIP(qPrintable(QStringLiteral("no test pictures at %1").arg(CorpusDir())));
+        QStringList files;
+        for (QDirIterator it(CorpusDir(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) files << it.next();
+        files.sort();
+        QVERIFY(!files.isEmpty());
+        int loaded = 0;
+        for (const QString& path : files) {
+            const QString name = QDir(CorpusDir()).relativeFilePath(path);
+            const LoadResult first = LoadUnderHeapPattern(path, 0x5a);
+            const LoadResult second = LoadUnderHeapPattern(path, 0xc3);
+            QVERIFY2(first.ok() == second.ok(), qPrintable(name));
+            if (!first.ok()) {
+                QVERIFY2(!first.error.trimmed().isEmpty(), qPrintable(name));
+                QVERIFY2(first.picture.IsEmpty(), qPrintable(name));
+                qInfo("refused %s: %s", qPrintable(name), qPrintable(QString(first.error).replace('\n', ' ')));
+                continue;
+            }
+            ++loaded;
+            const QImage& image = first.picture.image;
+            QVERIFY2(image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied,
+                     qPrintable(name));
+            QVERIFY2(surface::FitsPictureLimits(image.width(), image.height()), qPrintable(name));
+            QVERIFY2(image == second.picture.image, qPrintable(name + QStringLiteral(": pixels left undefined")));
+        }
+        QVERIFY2(loaded > files.size() / 2, "most of the test pictures are good ones");
+    }
+};
+
+QTEST_GUILESS_MAIN(LoadPictureTest)
+#include "tst_LoadPicture.moc"

@@ -1,0 +1,192 @@
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "PictureFixtures.h"
+#include "surface/PictureFile.h"
+
+using namespace fixtures;
+using surface::LoadPicture;
+using surface::SavePicture;
+using surface::StoredPicture;
+
+namespace {
+
+QImage RandomPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(width * 7919 + height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
+    return image;
+}
+
+quint16 BitsPerPixelOfBmp(const QByteArray& file) {
+    return file.size() < 30 ? 0 : qFromLittleEndian<quint16>(file.constData() + 28);
+}
+
+// Writes beyond `bytes` fail as on a full disk (EFBIG instead of ENOSPC),
+// for as long as this lives.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cap = saved_;
+        cap.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &cap);
+    }
+    ~FileSizeCap() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedHandler_);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*savedHandler_)(int) = nullptr;
+};
+
+enum class Failure { FileSizeCap, NameIsFolder, EmptyPicture, PictureBeyondLimits, IconTooLarge, ReadOnlyFile, ReadOnlyFolder };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Failure)
+
+class SavePictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Odd widths need row padding in the file; the picture must come back
+    // exactly, as a 24-bit BMP, under the very name it was given.
+    void writesBmpWhateverTheName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow(".bmp") << "work.bmp" << QSize(37, 23);
+        QTest::newRow(".jpg") << "work.jpg" << QSize(37, 23);
+        QTest::newRow("no extension") << "work" << QSize(16, 9);
+        QTest::newRow("one pixel") << "dot.bmp" << QSize(1, 1);
+        QTest::newRow("one row, wide") << "row.bmp" << QSize(1001, 1);
+    }
+    void writesBmpWhateverTheName() {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const QImage picture = RandomPicture(size.width(), size.height());
+        QCOMPARE(SavePicture({picture, false}, path), QString());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        const QByteArray file = ReadFile(path);
+        QVERIFY(file.startsWith("BM"));
+        QCOMPARE(BitsPerPixelOfBmp(file), quint16(24));
+        const surface::LoadResult back = LoadPicture(path);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        QVERIFY(!back.picture.fromIcon);
+        QCOMPARE(back.picture.image, picture);
+    }
+
+    void replacesAnExistingFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("old.bmp");
+        QVERIFY(WriteFile(path, QByteArray(5000, 'x')));
+        const QImage picture = RandomPicture(20, 10);
+        QCOMPARE(SavePicture({picture, false}, path), QString());
+        QCOMPARE(LoadPicture(path).picture.image, picture);
+    }
+
+    // A picture that came from an icon file goes back in icon form,
+    // whatever the name.
+    void writesIconPicturesInIconForm() {
+        QTemporaryDir dir;
+        QImage icon(24, 24, QImage::Format_ARGB32);
+        icon.fill(qRgba(0, 0, 255, 255));
+        for (int i = 0; i < 24; ++i) icon.setPixel(i, i, qRgba(255, 0, 0, 255));
+        const QString source = dir.filePath("source.ico");
+        QVERIFY(WriteFile(source, IconFile({icon})));
+        const surface::LoadResult loaded = LoadPicture(source);
+        QVERIFY2(loaded.ok() && loaded.picture.fromIcon, qPrintable(loaded.error));
+
+        const QString path = dir.filePath("copy.bmp");
+        QCOMPARE(SavePicture(loaded.picture, path), QString());
+        QVERIFY(ReadFile(path).startsWith(QByteArray("\0\0\1\0", 4)));
+        const surface::LoadResult back = LoadPicture(path);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        QVERIFY(back.picture.fromIcon);
+        QCOMPARE(back.picture.image, loaded.picture.image);
+    }
+
+    // Pictures with alpha that did not come from an icon are still written
+    // as BMP, which has none: the colours are kept, opaque.
+    void writesAlphaPicturesAsOpaqueBmp() {
+        QTemporaryDir dir;
+        QImage picture(8, 8, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(qRgba(0, 200, 0, 255));
+        const QString path = dir.filePath("alpha.bmp");
+        QCOMPARE(SavePicture({picture, false}, path), QString());
+        QVERIFY(ReadFile(path).startsWith("BM"));
+        const surface::LoadResult back = LoadPicture(path);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        QCOMPARE(back.picture.image.format(), QImage::Format_RGB32);
+        QCOMPARE(back.picture.image.pixel(3, 3), qRgb(0, 200, 0));
+    }
+
+    // Whatever stops the save, the file that was there stays byte for byte,
+    // no stray file is left beside it, and the reason comes back.
+    void failedSaveLeavesTheExistingFileAsItWas_data() {
+        QTest::addColumn<Failure>("failure");
+        QTest::newRow("disk full while writing") << Failure::FileSizeCap;
+        QTest::newRow("name of a folder") << Failure::NameIsFolder;
+        QTest::newRow("empty picture") << Failure::EmptyPicture;
+        QTest::newRow("picture beyond the limits") << Failure::PictureBeyondLimits;
+        QTest::newRow("icon larger than the icon form holds") << Failure::IconTooLarge;
+        QTest::newRow("read-only file") << Failure::ReadOnlyFile;
+        QTest::newRow("read-only folder") << Failure::ReadOnlyFolder;
+    }
+    void failedSaveLeavesTheExistingFileAsItWas() {
+        QFETCH(Failure, failure);
+        const bool root = geteuid() == 0;
+        if (root && (failure == Failure::ReadOnlyFile || failure == Failure::ReadOnlyFolder))
+            QSKIP("permissions do not stop the superuser");
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kept.bmp");
+        const QByteArray before = Encoded(RandomPicture(10, 10), "bmp");
+        QVERIFY(WriteFile(path, before));
+
+        StoredPicture picture{RandomPicture(300, 300), false};
+        QString target = path;
+        std::optional<FileSizeCap> cap;
+        switch (failure) {
+        case Failure::FileSizeCap: cap.emplace(64 * 1024); break;
+        case Failure::NameIsFolder: target = dir.path(); break;
+        case Failure::EmptyPicture: picture = surface::LoadPicture(); break;
+        case Failure::PictureBeyondLimits: picture.image = QImage(32768, 1, QImage::Format_RGB32); break;
+        case Failure::IconTooLarge: picture.fromIcon = true; break;
+        case Failure::ReadOnlyFile: QFile::setPermissions(path, QFile::ReadOwner); break;
+        case Failure::ReadOnlyFolder: QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner); break;
+        }
+        const QString reason = SavePicture(picture, target);
+        cap.reset();
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QVERIFY2(!reason.isEmpty(), "the failure is reported");
+        QCOMPARE(ReadFile(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bmp"});
+    }
+
+    void failedSaveToAMissingFolderWritesNothing() {
+        QTemporaryDir dir;
+        const QString reason = SavePicture({RandomPicture(4, 4), false}, dir.filePath("missing/work.bmp"));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(QDir(dir.path()).isEmpty());
+        QVERIFY(!SavePicture({RandomPicture(4, 4), false}, QString()).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(SavePictureTest)
+#include "tst_SavePicture.moc"
