@@ -5,7 +5,6 @@
 #include "surface/MousePointer.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
-#include "surface/ScrollBar.h"  // clsScrWindow.h holds QPointers to it
 #include "viewport/clsScrWindow.h"
 
 #include <iterator>
