@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "surface/DoEvents.h"
 #include "surface/Numbers.h"
 #include "surface/PictureBox.h"
@@ -15,10 +13,9 @@ using surface::PictureBox;
 
 inline int Int16(float value) { return *surface::ToInt16(value); }
 
-// Rights the mirrored halves: the box is widened (or heightened) by its
-// client size, then the stored picture is painted mirrored into the new half.
-inline void MirrorRightThenDown(PictureBox& p) {
-    p.SetPicture(p.Image());
+// Widens, mirrors to the right and stores; heightens, mirrors downwards and
+// stores.
+inline void TilePattern(PictureBox& p) {
     p.SetWidth(p.Width() + p.ScaleWidth());
     p.PaintPicture(p.Picture(), p.ScaleWidth() - 1, 0, p.ScaleWidth() * (-1) / 2.0, std::nullopt, 0,
                    0, p.ScaleWidth() / 2.0);
@@ -39,18 +36,8 @@ inline void MirrorPattern(PictureBox& p) {
             if (c != -1) p.PSet(j, i, c);
         }
     surface::DoEvents();
-    MirrorRightThenDown(p);
-}
-
-inline void TilePattern(PictureBox& p) {
-    p.SetWidth(p.Width() + p.ScaleWidth());
-    p.PaintPicture(p.Picture(), p.ScaleWidth() - 1, 0, p.ScaleWidth() * (-1) / 2.0, std::nullopt, 0,
-                   0, p.ScaleWidth() / 2.0);
     p.SetPicture(p.Image());
-    p.SetHeight(p.Height() + p.ScaleHeight());
-    p.PaintPicture(p.Picture(), 0, p.ScaleHeight() - 1, std::nullopt, p.ScaleHeight() * (-1) / 2.0,
-                   0, 0, std::nullopt, p.ScaleHeight() / 2.0);
-    p.SetPicture(p.Image());
+    TilePattern(p);
 }
 
 // index as the menu: 0 Turn90, 1 Turn180, 2 Turn270, 3 FlipLeftRight,
