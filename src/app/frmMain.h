@@ -92,6 +92,9 @@ private:
     void mnuFileOpen_Click();
     void mnuFileSaveas_Click();
     void Picture1_OLEDragDrop(const QStringList& files);
+    void mnuChangePrismule_Click();
+    void mnuChangeTile_Click();
+    void mnuTurnChild_Click(int index);
     void mnuFilePaint_Click();
     void mnuFilePaintnew_Click();
     void Picture1_DblClick();

@@ -46,6 +46,7 @@ private slots:
     void dragOverTheSourceCopiesIntoTheWorkPane();
     void startupReadsTheEditorPath();
     void settingsCommandShowsTheOptionsModally();
+    void imageMenuTransformsTheWorkPicture();
     void versionBox();
     void exitClosesTheWindow();
 };
@@ -262,6 +263,31 @@ void FrmMainTest::settingsCommandShowsTheOptionsModally() {
     form.mnuOptionSetting->trigger();  // returns when the dialog is closed
     QVERIFY(sawDialog);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void FrmMainTest::imageMenuTransformsTheWorkPicture() {
+    frmMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QImage source(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) source.setPixel(x, y, qRgb(x % 256, y, 7));
+    form.Picture1->SetPicture({source, false});
+
+    form.mnuEditAll->trigger();
+    QCOMPARE(form.Picture2->Picture().image, source);
+    form.mnuChangeTile->trigger();
+    const QImage tile = form.Picture2->Picture().image;
+    QCOMPARE(tile.size(), QSize(600, 400));
+    QCOMPARE(tile.pixel(599, 399), source.pixel(0, 0));
+    // The work pane laid itself out around the doubled picture.
+    QCOMPARE(form.ScrWindow2.hscrBar()->Max(), 600 - int(form.Picture2m->ScaleWidth()));
+
+    form.mnuTurnChild[0]->trigger();  // 90 degrees clockwise
+    const QImage turned = form.Picture2->Picture().image;
+    QCOMPARE(turned.size(), QSize(400, 600));
+    QCOMPARE(turned.pixel(399, 0), tile.pixel(0, 0));
+    QCOMPARE(form.MousePointer(), 0);
 }
 
 void FrmMainTest::versionBox() {
