@@ -47,6 +47,7 @@ private slots:
     void startupReadsTheEditorPath();
     void settingsCommandShowsTheOptionsModally();
     void imageMenuTransformsTheWorkPicture();
+    void doubleClickOnAnEmptySourceStartsNothing();
     void versionBox();
     void exitClosesTheWindow();
 };
@@ -288,6 +289,27 @@ void FrmMainTest::imageMenuTransformsTheWorkPicture() {
     QCOMPARE(turned.size(), QSize(400, 600));
     QCOMPARE(turned.pixel(399, 0), tile.pixel(0, 0));
     QCOMPARE(form.MousePointer(), 0);
+}
+
+void FrmMainTest::doubleClickOnAnEmptySourceStartsNothing() {
+    frmMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    surface::MsgBoxRecorder boxes;
+    BmpExePath = QStringLiteral("/nonexistent/editor");  // would complain if started
+    QTest::mouseDClick(form.Picture1, Qt::LeftButton, {}, QPoint(0, 0));
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(form.MousePointer(), 0);
+    QVERIFY(form.Picture2->Picture().IsEmpty());
+
+    // With a picture the same double click runs the edit command, which here
+    // cannot find its editor.
+    form.Picture1->SetPicture({Filled(8, 8, 0xff102030), false});
+    QTest::mouseDClick(form.Picture1, Qt::LeftButton, {}, QPoint(1, 1));
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.first().prompt, QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません"));
+    QCOMPARE(form.MousePointer(), 0);
+    BmpExePath.clear();
 }
 
 void FrmMainTest::versionBox() {
