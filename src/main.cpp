@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/ToolkitTranslation.h"
 #include "app/frmMain.h"
 
 namespace {
@@ -21,6 +22,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Prismule"));
     QApplication::setWindowIcon(ApplicationIcon());
+    InstallToolkitTranslation(app);
     frmMain window;
     window.show();
     return QApplication::exec();

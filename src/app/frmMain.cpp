@@ -11,6 +11,8 @@
 #include "app/MenuStates.h"
 #include "app/SmallCommands.h"
 #include "app/mdlSeparator.h"
+#include "files/FileCommands.h"
+#include "imaging/ImageMenuCommands.h"
 #include "painter/PainterCommands.h"
 #include "selection/SelectionCommands.h"
 #include "settings/Settings.h"
@@ -175,6 +177,14 @@ void frmMain::ConnectHandlers() {
     connect(mnuChange, &QMenu::aboutToShow, this, &frmMain::mnuChange_Click);
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
     connect(mnuHelpVersion, &QAction::triggered, this, &frmMain::mnuHelpVersion_Click);
+    connect(mnuFileOpen, &QAction::triggered, this, &frmMain::mnuFileOpen_Click);
+    connect(mnuFileSaveas, &QAction::triggered, this, &frmMain::mnuFileSaveas_Click);
+    connect(Picture1, &PictureBox::OLEDragDrop, this, &frmMain::Picture1_OLEDragDrop);
+    connect(mnuChangePrismule, &QAction::triggered, this, &frmMain::mnuChangePrismule_Click);
+    connect(mnuChangeTile, &QAction::triggered, this, &frmMain::mnuChangeTile_Click);
+    for (QAction* item : mnuTurnChild)
+        connect(item, &QAction::triggered, this,
+                [this, item] { mnuTurnChild_Click(item->data().toInt()); });
     connect(mnuFilePaint, &QAction::triggered, this, &frmMain::mnuFilePaint_Click);
     connect(mnuFilePaintnew, &QAction::triggered, this, &frmMain::mnuFilePaintnew_Click);
     connect(Picture1, &PictureBox::DblClick, this, &frmMain::Picture1_DblClick);
@@ -251,6 +261,26 @@ void frmMain::mnuFile_Click() { ApplyFileMenuStates(*this); }
 void frmMain::mnuEdit_Click() { ApplyEditMenuStates(*this); }
 void frmMain::mnuChange_Click() { ApplyChangeMenuStates(*this); }
 void frmMain::mnuFileExit_Click() { close(); }
+void frmMain::mnuFileOpen_Click() { mnuFileOpen_Command(this, *Picture1, ScrWindow1); }
+
+void frmMain::mnuFileSaveas_Click() { mnuFileSaveas_Command(this, *Picture2, pointer_); }
+
+void frmMain::Picture1_OLEDragDrop(const QStringList& files) {
+    Picture1_OLEDragDrop_Command(files, *Picture1, ScrWindow1);
+}
+
+void frmMain::mnuChangePrismule_Click() {
+    mdlBitmap::mnuChangePrismule_Command(*Picture2, ScrWindow2, pointer_);
+}
+
+void frmMain::mnuChangeTile_Click() {
+    mdlBitmap::mnuChangeTile_Command(*Picture2, ScrWindow2, pointer_);
+}
+
+void frmMain::mnuTurnChild_Click(int index) {
+    mdlBitmap::mnuTurnChild_Command(index, *Picture2, *pctTmp, pointer_);
+}
+
 void frmMain::mnuFilePaint_Click() { painter::mnuFilePaint_Command(*Picture1, pointer_); }
 
 void frmMain::mnuFilePaintnew_Click() {

@@ -89,6 +89,12 @@ private:
     void mnuEditAll_Click();
     void mnuEditSquare_Click();
     void mnuEditRectangle_Click();
+    void mnuFileOpen_Click();
+    void mnuFileSaveas_Click();
+    void Picture1_OLEDragDrop(const QStringList& files);
+    void mnuChangePrismule_Click();
+    void mnuChangeTile_Click();
+    void mnuTurnChild_Click(int index);
     void mnuFilePaint_Click();
     void mnuFilePaintnew_Click();
     void Picture1_DblClick();

@@ -6,7 +6,6 @@
 
 #include "imaging/CopySelection.h"
 #include "surface/PictureBox.h"
-#include "surface/ScrollBar.h"  // clsScrWindow.h needs the complete bar type
 #include "surface/SelectionShape.h"
 #include "viewport/clsScrWindow.h"
 

@@ -2,9 +2,8 @@
 
 #include <QMouseEvent>
 
+#include "surface/ContainerGeometry.h"
 #include "surface/MouseButtons.h"
-#include "surface/Numbers.h"
-#include "surface/PictureBox.h"
 
 namespace surface {
 
@@ -15,13 +14,7 @@ void Label::SetTop(float top) { top_ = top; ApplyGeometry(); }
 void Label::SetWidth(float width) { width_ = width; ApplyGeometry(); }
 void Label::SetHeight(float height) { height_ = height; ApplyGeometry(); }
 
-void Label::ApplyGeometry() {
-    const int offset = ContainerOffset(parentWidget());
-    setGeometry(static_cast<int>(RoundHalfEven(left_)) + offset,
-                static_cast<int>(RoundHalfEven(top_)) + offset,
-                static_cast<int>(RoundHalfEven(width_ < 0 ? 0 : width_)),
-                static_cast<int>(RoundHalfEven(height_ < 0 ? 0 : height_)));
-}
+void Label::ApplyGeometry() { PlaceInContainer(*this, left_, top_, width_, height_); }
 
 void Label::mousePressEvent(QMouseEvent* event) {
     emit MouseDown(MouseButtonBits(event->button()), ShiftBits(event->modifiers()),

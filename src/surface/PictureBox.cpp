@@ -219,6 +219,19 @@ QImage& PictureBox::ImageForDrawing() {
     return drawing_;
 }
 
+QImage& PictureBox::DrawingToOverwrite(const std::function<QImage(QSize)>& allocate) {
+    const QSize size = ClientPixels();
+    const bool reusable = !drawing_.isNull() && drawing_.size() == size &&
+                          drawing_.format() == QImage::Format_RGB32 && drawing_.isDetached();
+    if (!reusable) {
+        drawing_ = QImage();
+        if (!size.isEmpty()) drawing_ = allocate(size);
+    }
+    drawingValid_ = !drawing_.isNull();
+    update();
+    return drawing_;
+}
+
 void PictureBox::PaintPicture(const StoredPicture& picture, float x1, float y1,
                               std::optional<float> width1, std::optional<float> height1,
                               std::optional<float> x2, std::optional<float> y2,

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include "surface/StoredPicture.h"
@@ -54,6 +55,13 @@ public:
     // The drawing for writing in place (detached from every other copy).
     // Kernels that overwrite whole rows use it instead of PSet.
     QImage& ImageForDrawing();
+    // The drawing for a kernel that sets every one of its pixels: client-sized
+    // RGB32 with undefined contents (no background fill, no copy of the
+    // picture). The current buffer is kept when nobody else holds it and it
+    // has that size; otherwise it is let go first, so its memory can serve
+    // `allocate`, which supplies the new one. A null result means `allocate`
+    // failed; the drawing is then rebuilt as usual when next needed.
+    QImage& DrawingToOverwrite(const std::function<QImage(QSize)>& allocate);
 
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool on);

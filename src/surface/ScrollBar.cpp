@@ -1,7 +1,6 @@
 #include "surface/ScrollBar.h"
 
-#include "surface/Numbers.h"
-#include "surface/PictureBox.h"
+#include "surface/ContainerGeometry.h"
 
 namespace surface {
 
@@ -20,12 +19,7 @@ void ScrollBar::SetTop(float top) { top_ = top; ApplyGeometry(); }
 void ScrollBar::SetWidth(float width) { width_ = width < 0 ? 0 : width; ApplyGeometry(); }
 void ScrollBar::SetHeight(float height) { height_ = height < 0 ? 0 : height; ApplyGeometry(); }
 
-void ScrollBar::ApplyGeometry() {
-    const int offset = ContainerOffset(parentWidget());
-    setGeometry(static_cast<int>(RoundHalfEven(left_)) + offset,
-                static_cast<int>(RoundHalfEven(top_)) + offset,
-                static_cast<int>(RoundHalfEven(width_)), static_cast<int>(RoundHalfEven(height_)));
-}
+void ScrollBar::ApplyGeometry() { PlaceInContainer(*this, left_, top_, width_, height_); }
 
 ScrollBar* AddScrollBar(QWidget* form, Qt::Orientation orientation, const QString& name) {
     auto* bar = new ScrollBar(orientation, form);

@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <QPen>
 
-#include "surface/Numbers.h"
-#include "surface/PictureBox.h"
+#include "surface/ContainerGeometry.h"
 
 namespace surface {
 
@@ -28,12 +27,9 @@ void SelectionShape::Move(float left, float top, float width, float height) {
 }
 
 void SelectionShape::ApplyGeometry() {
-    const int offset = ContainerOffset(parentWidget());
     // One pixel more each way so that a 0 x 0 rectangle still shows its point.
-    setGeometry(static_cast<int>(RoundHalfEven(left_)) + offset,
-                static_cast<int>(RoundHalfEven(top_)) + offset,
-                static_cast<int>(RoundHalfEven(width_ < 0 ? 0 : width_)) + 1,
-                static_cast<int>(RoundHalfEven(height_ < 0 ? 0 : height_)) + 1);
+    PlaceInContainer(*this, left_, top_, (width_ < 0 ? 0 : width_) + 1,
+                     (height_ < 0 ? 0 : height_) + 1);
     update();
 }
 

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QMenu>
+#include <QMimeData>
 #include <QtTest>
 
 #include "app/SmallCommands.h"
@@ -41,9 +42,12 @@ private slots:
     void clientWidthZeroChangesNothing();
     void menuStates_data();
     void menuStates();
+    void droppedFileOpensInTheSourcePane();
     void dragOverTheSourceCopiesIntoTheWorkPane();
     void startupReadsTheEditorPath();
     void settingsCommandShowsTheOptionsModally();
+    void imageMenuTransformsTheWorkPicture();
+    void doubleClickOnAnEmptySourceStartsNothing();
     void versionBox();
     void exitClosesTheWindow();
 };
@@ -179,6 +183,31 @@ void FrmMainTest::menuStates() {
     for (QAction* item : form.mnuTurnChild) QVERIFY(!item->isEnabled());
 }
 
+void FrmMainTest::droppedFileOpensInTheSourcePane() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.bmp"));
+    QVERIFY(Filled(500, 400, 0xff204060).save(path, "BMP"));
+
+    frmMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Picture1, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Picture1, &drop);
+
+    QCOMPARE(form.Picture1->Width(), 500.0f);
+    QCOMPARE(form.Picture1->Height(), 400.0f);
+    // The source pane laid itself out around the picture; the work pane did not change.
+    QVERIFY(form.Client()->findChild<surface::ScrollBar*>(QStringLiteral("hscr1"))->Visible());
+    QVERIFY(form.Client()->findChild<surface::ScrollBar*>(QStringLiteral("vscr1"))->Visible());
+    QVERIFY(!form.Client()->findChild<surface::ScrollBar*>(QStringLiteral("hscr2"))->Visible());
+    QVERIFY(form.Picture2->Picture().IsEmpty());
+}
+
 void FrmMainTest::dragOverTheSourceCopiesIntoTheWorkPane() {
     frmMain form;
     form.show();
@@ -235,6 +264,52 @@ void FrmMainTest::settingsCommandShowsTheOptionsModally() {
     form.mnuOptionSetting->trigger();  // returns when the dialog is closed
     QVERIFY(sawDialog);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void FrmMainTest::imageMenuTransformsTheWorkPicture() {
+    frmMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QImage source(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) source.setPixel(x, y, qRgb(x % 256, y, 7));
+    form.Picture1->SetPicture({source, false});
+
+    form.mnuEditAll->trigger();
+    QCOMPARE(form.Picture2->Picture().image, source);
+    form.mnuChangeTile->trigger();
+    const QImage tile = form.Picture2->Picture().image;
+    QCOMPARE(tile.size(), QSize(600, 400));
+    QCOMPARE(tile.pixel(599, 399), source.pixel(0, 0));
+    // The work pane laid itself out around the doubled picture.
+    QCOMPARE(form.ScrWindow2.hscrBar()->Max(), 600 - int(form.Picture2m->ScaleWidth()));
+
+    form.mnuTurnChild[0]->trigger();  // 90 degrees clockwise
+    const QImage turned = form.Picture2->Picture().image;
+    QCOMPARE(turned.size(), QSize(400, 600));
+    QCOMPARE(turned.pixel(399, 0), tile.pixel(0, 0));
+    QCOMPARE(form.MousePointer(), 0);
+}
+
+void FrmMainTest::doubleClickOnAnEmptySourceStartsNothing() {
+    frmMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    surface::MsgBoxRecorder boxes;
+    BmpExePath = QStringLiteral("/nonexistent/editor");  // would complain if started
+    QTest::mouseDClick(form.Picture1, Qt::LeftButton, {}, QPoint(0, 0));
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(form.MousePointer(), 0);
+    QVERIFY(form.Picture2->Picture().IsEmpty());
+
+    // With a picture the same double click runs the edit command, which here
+    // cannot find its editor.
+    form.Picture1->SetPicture({Filled(8, 8, 0xff102030), false});
+    QTest::mouseDClick(form.Picture1, Qt::LeftButton, {}, QPoint(1, 1));
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.first().prompt, QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません"));
+    QCOMPARE(form.MousePointer(), 0);
+    BmpExePath.clear();
 }
 
 void FrmMainTest::versionBox() {

@@ -1,0 +1,7 @@
+#pragma once
+
+class QCoreApplication;
+
+// The toolkit's own texts (file dialog buttons, its warnings) in Japanese,
+// like the rest of the window. Missing translations leave them as they are.
+void InstallToolkitTranslation(QCoreApplication& app);

@@ -1,0 +1,66 @@
+#include <QtTest>
+
+#include <limits>
+
+#include "surface/Numbers.h"
+
+using surface::RoundHalfEven;
+using surface::ToInt16;
+
+class NumbersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundsHalvesToEven_data();
+    void roundsHalvesToEven();
+    void sixteenBitsReportTheOverflow_data();
+    void sixteenBitsReportTheOverflow();
+};
+
+void NumbersTest::roundsHalvesToEven_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qlonglong>("rounded");
+    QTest::newRow("0.5") << 0.5 << 0LL;
+    QTest::newRow("1.5") << 1.5 << 2LL;
+    QTest::newRow("2.5") << 2.5 << 2LL;
+    QTest::newRow("2.5001") << 2.5001 << 3LL;
+    QTest::newRow("-0.5") << -0.5 << 0LL;
+    QTest::newRow("-1.5") << -1.5 << -2LL;
+    QTest::newRow("-2.6") << -2.6 << -3LL;
+    QTest::newRow("307.5 - 2.5") << 307.5 - 2.5 << 305LL;
+}
+
+void NumbersTest::roundsHalvesToEven() {
+    QFETCH(double, value);
+    QFETCH(qlonglong, rounded);
+    QCOMPARE(RoundHalfEven(value), rounded);
+}
+
+void NumbersTest::sixteenBitsReportTheOverflow_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<int>("converted");
+    QTest::newRow("largest") << 32767.0 << true << 32767;
+    QTest::newRow("rounds down to the largest") << 32767.4 << true << 32767;
+    QTest::newRow("half above the largest") << 32767.5 << false << 0;
+    QTest::newRow("one above") << 32768.0 << false << 0;
+    QTest::newRow("smallest") << -32768.0 << true << -32768;
+    QTest::newRow("half below the smallest rounds to it") << -32768.5 << true << -32768;
+    QTest::newRow("one below") << -32769.0 << false << 0;
+    QTest::newRow("a size of 40000") << 40000.0 << false << 0;
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false << 0;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false << 0;
+    QTest::newRow("half to even") << 600.5 << true << 600;
+}
+
+void NumbersTest::sixteenBitsReportTheOverflow() {
+    QFETCH(double, value);
+    QFETCH(bool, fits);
+    QFETCH(int, converted);
+    const auto result = ToInt16(value);
+    QCOMPARE(result.has_value(), fits);
+    if (fits) QCOMPARE(int(*result), converted);
+}
+
+QTEST_APPLESS_MAIN(NumbersTest)
+#include "tst_numbers.moc"
