@@ -85,7 +85,7 @@ def main():
             report(artifacts, "SKIP", "this build does not have " + ", ".join(lacking) + " yet")
             return SKIP
         env = dict(os.environ, **{INSIDE: "1"})
-        return subprocess.run(["xvfb-run", "-a", "-s", SCREEN, sys.executable,
+        return subprocess.run(["xvfb-run", "-a", "-s", SCREEN, sys.executable, "-B",
                                os.path.abspath(__file__), *sys.argv[1:]], env=env).returncode
 
     function, _ = CASES[args.case]
