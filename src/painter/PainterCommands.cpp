@@ -5,6 +5,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "painter/EditorStart.h"
 #include "painter/WrittenFile.h"
 #include "painter/mdlFunction.h"
@@ -88,7 +92,12 @@ void EditInPainter(surface::PictureBox& Picture1, surface::StoredPicture picture
         // The application is quitting while the editor runs, perhaps saving.
         // Deleting the process object would kill the editor, and deleting the
         // file would lose the edit: both are left alone.
-        (void)start.process.release();
+        QProcess* editor = start.process.release();
+#ifdef __SANITIZE_ADDRESS__
+        __lsan_ignore_object(editor);
+#else
+        (void)editor;
+#endif
         return;
     }
     if (EditorSaved(written, file)) {

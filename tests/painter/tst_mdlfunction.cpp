@@ -123,7 +123,9 @@ void MdlFunctionTest::tempFolderEmptyWhenNothingCanBeMade() {
 void MdlFunctionTest::waitWithoutProcessIsFalseAtOnce() {
     // "At once": not even pending events get a turn.
     bool eventsRan = false;
-    QTimer::singleShot(0, this, [&] { eventsRan = true; });
+    // The timer dies with this test, so it never fires into a later one.
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] { eventsRan = true; });
     QVERIFY(!WaitForTerm(nullptr));
     QProcess neverStarted;
     QVERIFY(!WaitForTerm(&neverStarted));
