@@ -273,12 +273,10 @@ def read_setting(path):
     return None
 
 
-# name: (function, the features of the build it needs)
 CASES = {
-    "startup_and_image_menu": (startup_and_image_menu, []),
-    "splitter_drag": (splitter_drag, []),
-    "mirror_road": (mirror_road, ["open", "selection", "mirror", "save"]),
-    "tile_turn_road": (tile_turn_road, ["open", "rectangle", "selection", "tile", "turn", "save"]),
-    "painter_round_trip": (painter_round_trip,
-                           ["options", "open", "painter", "select_all", "save"]),
+    "startup_and_image_menu": startup_and_image_menu,
+    "splitter_drag": splitter_drag,
+    "mirror_road": mirror_road,
+    "tile_turn_road": tile_turn_road,
+    "painter_round_trip": painter_round_trip,
 }

@@ -4,7 +4,7 @@
     run_case.py --case NAME --program PATH/prismule --artifacts DIR
 
 Exit status: 0 passed, 1 failed, 77 skipped (the tools for a real window
-are missing, or the build lacks a command the case needs). Screenshots and
+are missing). Screenshots and
 the program's output are kept in DIR/NAME/."""
 
 import argparse
@@ -18,7 +18,6 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import xsession as xs  # noqa: E402
-from build_probe import BuildProbe  # noqa: E402
 from cases import CASES  # noqa: E402
 from prismule_window import Prismule  # noqa: E402
 
@@ -79,16 +78,11 @@ def main():
             report(artifacts, "SKIP", "no virtual X screen to drive here; install "
                    + " ".join(missing))
             return SKIP
-        function, features = CASES[args.case]
-        lacking = BuildProbe(args.program).missing(features)
-        if lacking:
-            report(artifacts, "SKIP", "this build does not have " + ", ".join(lacking) + " yet")
-            return SKIP
         env = dict(os.environ, **{INSIDE: "1"})
         return subprocess.run(["xvfb-run", "-a", "-s", SCREEN, sys.executable, "-B",
                                os.path.abspath(__file__), *sys.argv[1:]], env=env).returncode
 
-    function, _ = CASES[args.case]
+    function = CASES[args.case]
     with tempfile.TemporaryDirectory(prefix=f"prismule-e2e-{args.case}-") as folder:
         ctx = Context(args.program, folder, artifacts)
         try:
