@@ -7,26 +7,21 @@
 
 namespace surface {
 
-SelectionShape::SelectionShape(QWidget* container) : QWidget(container) {
+SelectionShape::SelectionShape(QWidget* container) : FloatGeometry<QWidget>(container) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
-    ApplyGeometry();
+    Place();
 }
-
-void SelectionShape::SetLeft(float left) { left_ = left; ApplyGeometry(); }
-void SelectionShape::SetTop(float top) { top_ = top; ApplyGeometry(); }
-void SelectionShape::SetWidth(float width) { width_ = width; ApplyGeometry(); }
-void SelectionShape::SetHeight(float height) { height_ = height; ApplyGeometry(); }
 
 void SelectionShape::Move(float left, float top, float width, float height) {
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
-    ApplyGeometry();
+    Place();
 }
 
-void SelectionShape::ApplyGeometry() {
+void SelectionShape::Place() {
     // One pixel more each way so that a 0 x 0 rectangle still shows its point.
     PlaceInContainer(*this, left_, top_, (width_ < 0 ? 0 : width_) + 1,
                      (height_ < 0 ? 0 : height_) + 1);
