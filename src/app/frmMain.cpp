@@ -67,18 +67,22 @@ float frmMain::ScaleWidth() const { return static_cast<float>(client_->width());
 float frmMain::ScaleHeight() const { return static_cast<float>(client_->height()); }
 
 void frmMain::CreateControls() {
-    Picture1m = new PictureBox(client_, PictureBox::Border::FixedSingle);
-    Picture1m->setObjectName(QStringLiteral("Picture1m"));
-    Picture1m->Move(0, 0);
-    Picture1m->SetWidth(209);
-    Picture1m->SetHeight(197);
-    Picture1m->SetBackColor(kWorkspaceColour);
+    // A picture box at its design rectangle.
+    auto box = [](QWidget* container, const char* name, PictureBox::Border border, float left,
+                  float top, float width, float height) {
+        auto* control = new PictureBox(container, border);
+        control->setObjectName(QString::fromLatin1(name));
+        control->Move(left, top);
+        control->SetWidth(width);
+        control->SetHeight(height);
+        return control;
+    };
+    constexpr auto framed = PictureBox::Border::FixedSingle;
+    constexpr auto plain = PictureBox::Border::None;
 
-    Picture1 = new PictureBox(Picture1m);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->Move(0, 0);
-    Picture1->SetWidth(1);
-    Picture1->SetHeight(1);
+    Picture1m = box(client_, "Picture1m", framed, 0, 0, 209, 197);
+    Picture1m->SetBackColor(kWorkspaceColour);
+    Picture1 = box(Picture1m, "Picture1", plain, 0, 0, 1, 1);
 
     Shape1 = new surface::SelectionShape(Picture1);
     Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -92,24 +96,11 @@ void frmMain::CreateControls() {
     lblSep->SetHeight(267);
     lblSep->setCursor(Qt::SizeHorCursor);
 
-    Picture2m = new PictureBox(client_, PictureBox::Border::FixedSingle);
-    Picture2m->setObjectName(QStringLiteral("Picture2m"));
-    Picture2m->Move(324, 0);
-    Picture2m->SetWidth(177);
-    Picture2m->SetHeight(197);
+    Picture2m = box(client_, "Picture2m", framed, 324, 0, 177, 197);
     Picture2m->SetBackColor(kWorkspaceColour);
+    Picture2 = box(Picture2m, "Picture2", plain, 0, 0, 1, 1);
 
-    Picture2 = new PictureBox(Picture2m);
-    Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->Move(0, 0);
-    Picture2->SetWidth(1);
-    Picture2->SetHeight(1);
-
-    pctTmp = new PictureBox(client_);
-    pctTmp->setObjectName(QStringLiteral("pctTmp"));
-    pctTmp->Move(340, 268);
-    pctTmp->SetWidth(53);
-    pctTmp->SetHeight(49);
+    pctTmp = box(client_, "pctTmp", plain, 340, 268, 53, 49);
 
     for (PictureBox* pane : {Picture1m, Picture1, Picture2m, Picture2})
         pane->SetAcceptsControlDrops(true);
