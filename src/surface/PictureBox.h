@@ -52,9 +52,6 @@ public:
     // drawn since. It shares memory with the stored picture until drawn on.
     // A client area 0 wide or tall gives the empty picture.
     StoredPicture Image() const;
-    // The drawing for writing in place (detached from every other copy).
-    // Kernels that overwrite whole rows use it instead of PSet.
-    QImage& ImageForDrawing();
     // The drawing for a kernel that sets every one of its pixels: client-sized
     // RGB32 with undefined contents (no background fill, no copy of the
     // picture). The current buffer is kept when nobody else holds it and it
@@ -127,6 +124,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The drawing for writing in place (detached from every other copy).
+    QImage& ImageForDrawing();
     void ApplyGeometry();
     void InvalidateDrawing();
     void EnsureDrawing() const;
