@@ -36,7 +36,7 @@
 
 namespace {
 
-namespace k = mdlBitmap::kernels;
+namespace k = imaging::kernels;
 using Clock = std::chrono::steady_clock;
 
 struct Boxes {
@@ -55,7 +55,7 @@ struct Boxes {
 struct Command {
     const char* name;
     void (*kernel)(k::ConstPixels, k::Pixels);
-    bool (*run)(Boxes&);
+    surface::Result (*run)(Boxes&);
     int growth;  // result pixels per source pixel
     bool crosswise;
 };
@@ -110,7 +110,7 @@ void BM_Kernel(benchmark::State& state, const Command* c) {
     const int side = static_cast<int>(state.range(0));
     const QImage source = TestPicture(side);
     // Made as the commands make theirs (page-aligned), and touched once.
-    QImage result = mdlBitmap::NewPixelBuffer(ResultSize(*c, side));
+    QImage result = imaging::NewPixelBuffer(ResultSize(*c, side));
     result.fill(0);
     const std::size_t bytes = std::size_t(result.sizeInBytes());
     CopyReference copy(bytes);
@@ -140,7 +140,7 @@ void BM_Command(benchmark::State& state, const Command* c) {
     auto prepare = [&] {
         if (c->growth == 4) boxes.Picture2.SetPicture({source, false});
         (void)boxes.Picture2.Image();
-        if (!reuse) mdlBitmap::ReleaseSparePixelMemory();
+        if (!reuse) imaging::ReleaseSparePixelMemory();
     };
     // Two commands first, so the reused memory is in place as it is from the
     // second command on.
@@ -152,7 +152,7 @@ void BM_Command(benchmark::State& state, const Command* c) {
     for (auto _ : state) {
         prepare();
         const auto start = Clock::now();
-        if (!c->run(boxes)) state.SkipWithError("the command refused the picture");
+        if (!c->run(boxes).IsDone()) state.SkipWithError("the command refused the picture");
         const double t = Seconds(start, Clock::now());
         state.SetIterationTime(t);
         total += t;
@@ -180,7 +180,7 @@ int PeakMemory(const std::string& name, int side) {
         (void)boxes.Picture2.Image();
         // The peak counts from here.
         std::ofstream("/proc/self/clear_refs") << "5";
-        const bool done = c.run(boxes);
+        const bool done = c.run(boxes).IsDone();
         const long long peak = StatusKiB("VmHWM:") - before;
         const double input = double(source.sizeInBytes()) / 1024;
         const QSize out = ResultSize(c, side);

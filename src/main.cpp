@@ -19,11 +19,11 @@ QIcon ApplicationIcon() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Prismule"));
     QApplication::setWindowIcon(ApplicationIcon());
-    InstallToolkitTranslation(app);
-    frmMain window;
+    app::InstallToolkitTranslation(application);
+    app::frmMain window;
     window.show();
     return QApplication::exec();
 }

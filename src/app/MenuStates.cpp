@@ -2,28 +2,39 @@
 
 #include <QAction>
 
-#include "app/frmMain.h"
 #include "surface/PictureBox.h"
 
+namespace app {
+
 namespace {
-bool HoldsPicture(const surface::PictureBox* box) { return !box->Picture().IsEmpty(); }
+bool HoldsPicture(const surface::PictureBox& box) { return !box.Picture().IsEmpty(); }
 }  // namespace
 
-void ApplyFileMenuStates(frmMain& form) {
-    form.mnuFilePaint->setEnabled(HoldsPicture(form.Picture1));
-    form.mnuFileSaveas->setEnabled(HoldsPicture(form.Picture2));
+void ApplyFileMenuStates(const surface::PictureBox& source, const surface::PictureBox& work,
+                         QAction& edit, QAction& saveAs) {
+    edit.setEnabled(HoldsPicture(source));
+    saveAs.setEnabled(HoldsPicture(work));
 }
 
-void ApplyEditMenuStates(frmMain& form) {
-    const bool source = HoldsPicture(form.Picture1);
-    form.mnuEditAll->setEnabled(source);
-    form.mnuEditRectangle->setEnabled(source);
-    form.mnuEditSquare->setEnabled(source);
+void ApplyEditMenuStates(const surface::PictureBox& source, QAction& all, QAction& square,
+                         QAction& rectangle) {
+    const bool holds = HoldsPicture(source);
+    all.setEnabled(holds);
+    rectangle.setEnabled(holds);
+    square.setEnabled(holds);
 }
 
-void ApplyChangeMenuStates(frmMain& form) {
-    const bool work = HoldsPicture(form.Picture2);
-    form.mnuChangePrismule->setEnabled(work);
-    form.mnuChangeTile->setEnabled(work);
-    for (QAction* item : form.mnuTurnChild) item->setEnabled(work);
+void ApplyChangeMenuStates(const surface::PictureBox& work, QAction& mirror, QAction& tile,
+                           std::span<QAction* const> turns) {
+    const bool holds = HoldsPicture(work);
+    mirror.setEnabled(holds);
+    tile.setEnabled(holds);
+    for (QAction* item : turns) item->setEnabled(holds);
 }
+
+void CheckOneOf(QAction& chosen, QAction& other) {
+    other.setChecked(false);
+    chosen.setChecked(true);
+}
+
+}  // namespace app

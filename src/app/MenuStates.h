@@ -1,8 +1,28 @@
 #pragma once
 
-class frmMain;
+#include <span>
 
-// Menu items are offered only when they can act: applied as each menu opens.
-void ApplyFileMenuStates(frmMain& form);
-void ApplyEditMenuStates(frmMain& form);
-void ApplyChangeMenuStates(frmMain& form);
+class QAction;
+
+namespace surface {
+class PictureBox;
+}
+
+namespace app {
+
+// Menu items are offered only when they can act: applied as each menu opens,
+// from whether the source and the work picture hold a picture.
+void ApplyFileMenuStates(const surface::PictureBox& source, const surface::PictureBox& work,
+                         QAction& edit, QAction& saveAs);
+void ApplyEditMenuStates(const surface::PictureBox& source, QAction& all, QAction& square,
+                         QAction& rectangle);
+void ApplyChangeMenuStates(const surface::PictureBox& work, QAction& mirror, QAction& tile,
+                           std::span<QAction* const> turns);
+
+// Of two items that stand for the choices of one mode, checks `chosen` and
+// clears `other`. A checkable item has already toggled itself when its
+// handler runs, so both are set outright: choosing the checked item again
+// keeps it checked.
+void CheckOneOf(QAction& chosen, QAction& other);
+
+}  // namespace app

@@ -1,12 +1,18 @@
 #include "app/SmallCommands.h"
 
+#include "app/ProgramVersion.h"
 #include "surface/MsgBox.h"
 
+namespace app {
+
 QString VersionText() {
-    return QStringLiteral("Prismule") + QStringLiteral(" Ver.1.1") + QStringLiteral("\n") +
-           QStringLiteral("\n") + QStringLiteral("画像の一部から模様を作るツールです");
+    return QStringLiteral("Prismule") + QStringLiteral(" Ver.") +
+           QString::fromLatin1(kProgramVersion) + QStringLiteral("\n") + QStringLiteral("\n") +
+           QStringLiteral("画像の一部から模様を作るツールです");
 }
 
 void ShowVersionBox() {
     surface::MsgBox(VersionText(), surface::vbInformation, QStringLiteral("Prismule"));
 }
+
+}  // namespace app

@@ -4,11 +4,15 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-void InstallToolkitTranslation(QCoreApplication& app) {
-    auto* translator = new QTranslator(&app);
+namespace app {
+
+void InstallToolkitTranslation(QCoreApplication& application) {
+    auto* translator = new QTranslator(&application);
     if (translator->load(QStringLiteral("qtbase_ja"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
     else
         delete translator;
 }
+
+}  // namespace app

@@ -12,19 +12,23 @@
 #include "app/SmallCommands.h"
 #include "app/mdlSeparator.h"
 #include "files/FileCommands.h"
-#include "imaging/ImageMenuCommands.h"
+#include "files/LoadPictureFile.h"
+#include "imaging/Patterns.h"
 #include "painter/PainterCommands.h"
 #include "selection/SelectionCommands.h"
 #include "settings/Settings.h"
 #include "settings/frmOption.h"
 #include "settings/mdlIni.h"
 #include "surface/Label.h"
-#include "surface/Numbers.h"
 #include "surface/PictureBox.h"
 #include "surface/SelectionShape.h"
+#include "viewport/PaneLayout.h"
 
+namespace app {
+
+using mdlBitmap::TurnKind;
 using surface::PictureBox;
-using surface::RoundHalfEven;
+using viewport::LayOutInto;
 
 namespace {
 
@@ -32,8 +36,6 @@ namespace {
 const QColor kWorkspaceColour(171, 171, 171);
 constexpr int kDesignClientWidth = 615;
 constexpr int kDesignClientHeight = 378;
-
-std::int32_t Rounded(float value) { return static_cast<std::int32_t>(RoundHalfEven(value)); }
 
 }  // namespace
 
@@ -55,7 +57,7 @@ frmMain::frmMain() {
     setCentralWidget(client_);
     CreateControls();
     CreateMenus();
-    ConnectHandlers();
+    ConnectControls();
     resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
     layout()->activate();
     Form_Load();
@@ -107,83 +109,79 @@ void frmMain::CreateControls() {
 }
 
 void frmMain::CreateMenus() {
-    auto item = [this](QMenu* menu, const char* name, const QString& caption) {
-        QAction* action = menu->addAction(caption);
+    // A top-level menu; its Click is raised as it opens.
+    auto menu = [this](const char* name, QStringView caption, Handler click) {
+        QMenu* created = menuBar()->addMenu(caption.toString());
+        created->setObjectName(QString::fromLatin1(name));
+        created->menuAction()->setObjectName(QString::fromLatin1(name));
+        if (click) connect(created, &QMenu::aboutToShow, this, click);
+        return created;
+    };
+    // An item, created, captioned, named and wired in one.
+    auto item = [this](QMenu* in, const char* name, QStringView caption, Handler click) {
+        QAction* action = in->addAction(caption.toString());
         action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, click);
         return action;
     };
-    auto separator = [](QMenu* menu, const char* name) {
-        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+    auto checkable = [](QAction* action, bool checked) {
+        action->setCheckable(true);
+        action->setChecked(checked);
+        return action;
     };
-    auto menu = [this](const char* name, const QString& caption) {
-        QMenu* m = menuBar()->addMenu(caption);
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        return m;
+    auto separator = [](QMenu* in, const char* name) {
+        in->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+    // An item of the mnuTurnChild array: the shared handler gets its index,
+    // which stands for `kind` wherever the item sits in the menu.
+    auto turn = [this](int index, QStringView caption, TurnKind kind) {
+        QAction* action = mnuChange->addAction(caption.toString());
+        action->setObjectName(QStringLiteral("mnuTurnChild"));
+        mnuTurnChild[index] = action;
+        turnKinds_[index] = kind;
+        connect(action, &QAction::triggered, this, [this, index] { mnuTurnChild_Click(index); });
     };
 
-    mnuFile = menu("mnuFile", QStringLiteral("ﾌｧｲﾙ"));
-    mnuFileOpen = item(mnuFile, "mnuFileOpen", QStringLiteral("開く"));
-    mnuFileSaveas = item(mnuFile, "mnuFileSaveas", QStringLiteral("名前をつけて保存"));
+    mnuFile = menu("mnuFile", u"ﾌｧｲﾙ", &frmMain::mnuFile_Click);
+    mnuFileOpen = item(mnuFile, "mnuFileOpen", u"開く", &frmMain::mnuFileOpen_Click);
+    mnuFileSaveas = item(mnuFile, "mnuFileSaveas", u"名前をつけて保存", &frmMain::mnuFileSaveas_Click);
     separator(mnuFile, "mnuLine0");
-    mnuFilePaintnew = item(mnuFile, "mnuFilePaintnew", QStringLiteral("ﾍﾟｲﾝﾄで新規作成"));
-    mnuFilePaint = item(mnuFile, "mnuFilePaint", QStringLiteral("ﾍﾟｲﾝﾄで編集"));
+    mnuFilePaintnew =
+        item(mnuFile, "mnuFilePaintnew", u"ﾍﾟｲﾝﾄで新規作成", &frmMain::mnuFilePaintnew_Click);
+    mnuFilePaint = item(mnuFile, "mnuFilePaint", u"ﾍﾟｲﾝﾄで編集", &frmMain::mnuFilePaint_Click);
     separator(mnuFile, "mnuLine3");
-    mnuFileExit = item(mnuFile, "mnuFileExit", QStringLiteral("終了"));
+    mnuFileExit = item(mnuFile, "mnuFileExit", u"終了", &frmMain::mnuFileExit_Click);
 
-    mnuEdit = menu("mnuEdit", QStringLiteral("選択範囲"));
-    mnuEditAll = item(mnuEdit, "mnuEditAll", QStringLiteral("全て選択"));
+    mnuEdit = menu("mnuEdit", u"選択範囲", &frmMain::mnuEdit_Click);
+    mnuEditAll = item(mnuEdit, "mnuEditAll", u"全て選択", &frmMain::mnuEditAll_Click);
     separator(mnuEdit, "mnuLine1");
-    mnuEditSquare = item(mnuEdit, "mnuEditSquare", QStringLiteral("正方形"));
-    mnuEditSquare->setCheckable(true);
-    mnuEditSquare->setChecked(true);
-    mnuEditRectangle = item(mnuEdit, "mnuEditRectangle", QStringLiteral("長方形"));
-    mnuEditRectangle->setCheckable(true);
-    mnuEditRectangle->setChecked(false);
+    mnuEditSquare =
+        checkable(item(mnuEdit, "mnuEditSquare", u"正方形", &frmMain::mnuEditSquare_Click), true);
+    mnuEditRectangle = checkable(
+        item(mnuEdit, "mnuEditRectangle", u"長方形", &frmMain::mnuEditRectangle_Click), false);
 
-    mnuChange = menu("mnuChange", QStringLiteral("画像"));
-    mnuChangePrismule = item(mnuChange, "mnuChangePrismule", QStringLiteral("Prismule"));
-    mnuChangeTile = item(mnuChange, "mnuChangeTile", QStringLiteral("ﾀｲﾙ"));
+    mnuChange = menu("mnuChange", u"画像", &frmMain::mnuChange_Click);
+    mnuChangePrismule =
+        item(mnuChange, "mnuChangePrismule", u"Prismule", &frmMain::mnuChangePrismule_Click);
+    mnuChangeTile = item(mnuChange, "mnuChangeTile", u"ﾀｲﾙ", &frmMain::mnuChangeTile_Click);
     separator(mnuChange, "mnuLine2");
-    const QString turnCaptions[6] = {
-        QStringLiteral("90度回転"),       QStringLiteral("180度回転"),
-        QStringLiteral("270度回転"),      QStringLiteral("垂直方向に反転"),
-        QStringLiteral("水平方向に反転"), QStringLiteral("XY座標入れ替え"),
-    };
-    for (int index = 0; index < 6; ++index) {
-        mnuTurnChild[index] = item(mnuChange, "mnuTurnChild", turnCaptions[index]);
-        mnuTurnChild[index]->setData(index);
-    }
+    turn(0, u"90度回転", TurnKind::Clockwise90);
+    turn(1, u"180度回転", TurnKind::Clockwise180);
+    turn(2, u"270度回転", TurnKind::Clockwise270);
+    turn(3, u"垂直方向に反転", TurnKind::FlipLeftRight);
+    turn(4, u"水平方向に反転", TurnKind::FlipTopBottom);
+    turn(5, u"XY座標入れ替え", TurnKind::SwapXY);
 
-    mnuOption = menu("mnuOption", QStringLiteral("ｵﾌﾟｼｮﾝ"));
-    mnuOptionSetting = item(mnuOption, "mnuOptionSetting", QStringLiteral("設定"));
+    mnuOption = menu("mnuOption", u"ｵﾌﾟｼｮﾝ", nullptr);
+    mnuOptionSetting = item(mnuOption, "mnuOptionSetting", u"設定", &frmMain::mnuOptionSetting_Click);
 
-    mnuHelp = menu("mnuHelp", QStringLiteral("ﾍﾙﾌﾟ"));
-    mnuHelpVersion = item(mnuHelp, "mnuHelpVersion", QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    mnuHelp = menu("mnuHelp", u"ﾍﾙﾌﾟ", nullptr);
+    mnuHelpVersion = item(mnuHelp, "mnuHelpVersion", u"ﾊﾞｰｼﾞｮﾝ情報", &frmMain::mnuHelpVersion_Click);
 }
 
-void frmMain::ConnectHandlers() {
-    connect(mnuFile, &QMenu::aboutToShow, this, &frmMain::mnuFile_Click);
-    connect(mnuEdit, &QMenu::aboutToShow, this, &frmMain::mnuEdit_Click);
-    connect(mnuChange, &QMenu::aboutToShow, this, &frmMain::mnuChange_Click);
-    connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
-    connect(mnuHelpVersion, &QAction::triggered, this, &frmMain::mnuHelpVersion_Click);
-    connect(mnuFileOpen, &QAction::triggered, this, &frmMain::mnuFileOpen_Click);
-    connect(mnuFileSaveas, &QAction::triggered, this, &frmMain::mnuFileSaveas_Click);
+void frmMain::ConnectControls() {
     connect(Picture1, &PictureBox::OLEDragDrop, this, &frmMain::Picture1_OLEDragDrop);
-    connect(mnuChangePrismule, &QAction::triggered, this, &frmMain::mnuChangePrismule_Click);
-    connect(mnuChangeTile, &QAction::triggered, this, &frmMain::mnuChangeTile_Click);
-    for (QAction* item : mnuTurnChild)
-        connect(item, &QAction::triggered, this,
-                [this, item] { mnuTurnChild_Click(item->data().toInt()); });
-    connect(mnuFilePaint, &QAction::triggered, this, &frmMain::mnuFilePaint_Click);
-    connect(mnuFilePaintnew, &QAction::triggered, this, &frmMain::mnuFilePaintnew_Click);
     connect(Picture1, &PictureBox::DblClick, this, &frmMain::Picture1_DblClick);
-    connect(mnuOptionSetting, &QAction::triggered, this, &frmMain::mnuOptionSetting_Click);
-
-    connect(mnuEditAll, &QAction::triggered, this, &frmMain::mnuEditAll_Click);
-    connect(mnuEditSquare, &QAction::triggered, this, &frmMain::mnuEditSquare_Click);
-    connect(mnuEditRectangle, &QAction::triggered, this, &frmMain::mnuEditRectangle_Click);
     connect(Picture1, &PictureBox::MouseDown, this, &frmMain::Picture1_MouseDown);
     connect(Picture1, &PictureBox::MouseMove, this, &frmMain::Picture1_MouseMove);
     connect(Picture1, &PictureBox::MouseUp, this, &frmMain::Picture1_MouseUp);
@@ -197,7 +195,8 @@ void frmMain::ConnectHandlers() {
 
 void frmMain::Form_Load() {
     setWindowTitle(QStringLiteral("Prismule"));
-    BmpExePath = ReadIniString(SettingsFilePath(), kSettingsSection, kBmpExeKey, QString());
+    settings::BmpExePath = mdlIni::ReadIniString(
+        settings::SettingsFilePath(), settings::kSettingsSection, settings::kBmpExeKey, QString());
     Shape1->SetVisible(false);
 
     // The bar reaches far above and below any client area: three screen
@@ -214,7 +213,7 @@ void frmMain::Form_Load() {
     ScrWindow1.SetMainWindow(Picture1m);
     ScrWindow1.SetChildWindow(Picture1);
     (void)ScrWindow1.SetScrWindow(client_, QStringLiteral("hscr1"), QStringLiteral("vscr1"));
-    (void)ScrWindow1.ResizeScrWindow(Rounded(lblSep->Left()), -1);
+    LayOutInto(ScrWindow1, lblSep->Left(), -1);
 
     Picture1->SetOLEDropMode(1);
     Picture1->SetAutoSize(true);
@@ -225,7 +224,7 @@ void frmMain::Form_Load() {
     ScrWindow2.SetMainWindow(Picture2m);
     ScrWindow2.SetChildWindow(Picture2);
     (void)ScrWindow2.SetScrWindow(client_, QStringLiteral("hscr2"), QStringLiteral("vscr2"));
-    (void)ScrWindow2.ResizeScrWindow(Rounded(ScaleWidth() - ScrWindow2.MainWindow()->Left()), -1);
+    LayOutInto(ScrWindow2, ScaleWidth() - ScrWindow2.MainWindow()->Left(), -1);
 
     Picture2->SetAutoRedraw(true);
     Picture2->SetAutoSize(true);
@@ -242,84 +241,106 @@ void frmMain::Form_Resize() {
     if (lblSep->Left() > ScaleWidth()) lblSep->SetLeft(ScaleWidth() - lblSep->Width());
     // A pane that cannot be laid out keeps its previous layout; the next
     // step runs regardless.
-    (void)ScrWindow1.ResizeScrWindow(Rounded(lblSep->Left()), Rounded(ScaleHeight()));
+    LayOutInto(ScrWindow1, lblSep->Left(), ScaleHeight());
     Picture2m->SetLeft(lblSep->Left() + lblSep->Width());
-    (void)ScrWindow2.ResizeScrWindow(Rounded(ScaleWidth() - (lblSep->Left() + lblSep->Width())),
-                                     Rounded(ScaleHeight()));
+    LayOutInto(ScrWindow2, ScaleWidth() - (lblSep->Left() + lblSep->Width()), ScaleHeight());
 }
 
-void frmMain::mnuFile_Click() { ApplyFileMenuStates(*this); }
-void frmMain::mnuEdit_Click() { ApplyEditMenuStates(*this); }
-void frmMain::mnuChange_Click() { ApplyChangeMenuStates(*this); }
+void frmMain::mnuFile_Click() {
+    ApplyFileMenuStates(*Picture1, *Picture2, *mnuFilePaint, *mnuFileSaveas);
+}
+
+void frmMain::mnuEdit_Click() {
+    ApplyEditMenuStates(*Picture1, *mnuEditAll, *mnuEditSquare, *mnuEditRectangle);
+}
+
+void frmMain::mnuChange_Click() {
+    ApplyChangeMenuStates(*Picture2, *mnuChangePrismule, *mnuChangeTile, mnuTurnChild);
+}
+
 void frmMain::mnuFileExit_Click() { close(); }
-void frmMain::mnuFileOpen_Click() { mnuFileOpen_Command(this, *Picture1, ScrWindow1); }
 
-void frmMain::mnuFileSaveas_Click() { mnuFileSaveas_Command(this, *Picture2, pointer_); }
+// The source pane is laid out again also when nothing was loaded.
+void frmMain::mnuFileOpen_Click() {
+    commands_.Run({.layOut = &ScrWindow1, .layOutAlways = true},
+                  [this] { return files::AskPictureToOpen(this); },
+                  [this](const QString& path) { return files::LoadPictureFile(path, *Picture1); });
+}
 
-void frmMain::Picture1_OLEDragDrop(const QStringList& files) {
-    Picture1_OLEDragDrop_Command(files, *Picture1, ScrWindow1);
+void frmMain::mnuFileSaveas_Click() {
+    commands_.Run(
+        {.needs = Picture2, .busy = true}, [this] { return files::AskNameToSaveUnder(this); },
+        [this](const QString& path) { return files::SavePictureFile(Picture2->Picture(), path); });
+}
+
+// Of the files dropped, the first is loaded and the rest ignored.
+void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
+    commands_.Run({.layOut = &ScrWindow1, .layOutAlways = true},
+                  [&] { return files::LoadPictureFile(dropped.value(0), *Picture1); });
 }
 
 void frmMain::mnuChangePrismule_Click() {
-    mdlBitmap::mnuChangePrismule_Command(*Picture2, ScrWindow2, pointer_);
+    commands_.Run({.needs = Picture2, .busy = true, .layOut = &ScrWindow2},
+                  [this] { return mdlBitmap::MakeMirrorPattern(*Picture2); });
 }
 
 void frmMain::mnuChangeTile_Click() {
-    mdlBitmap::mnuChangeTile_Command(*Picture2, ScrWindow2, pointer_);
+    commands_.Run({.needs = Picture2, .busy = true, .layOut = &ScrWindow2},
+                  [this] { return mdlBitmap::MakeTilePattern(*Picture2); });
 }
 
+// The work pane keeps its layout; the picture is repainted at once.
 void frmMain::mnuTurnChild_Click(int index) {
-    mdlBitmap::mnuTurnChild_Command(index, *Picture2, *pctTmp, pointer_);
+    commands_.Run({.busy = true, .repaint = Picture2}, [this, index] {
+        return mdlBitmap::Turn(turnKinds_[index], *Picture2, *pctTmp);
+    });
 }
 
-void frmMain::mnuFilePaint_Click() { painter::mnuFilePaint_Command(*Picture1, pointer_); }
+void frmMain::mnuFilePaint_Click() {
+    commands_.Run({.needs = Picture1, .busy = true},
+                  [this] { return painter::EditPicture(*Picture1, settings::BmpExePath); });
+}
 
 void frmMain::mnuFilePaintnew_Click() {
-    painter::mnuFilePaintnew_Command(*Picture1, *pctTmp, pointer_);
+    commands_.Run({.busy = true}, [this] {
+        return painter::EditNewPicture(*Picture1, *pctTmp, settings::BmpExePath);
+    });
 }
 
 // A double click on the source picture edits it, exactly as the menu does.
 void frmMain::Picture1_DblClick() { mnuFilePaint_Click(); }
 
 void frmMain::mnuHelpVersion_Click() { ShowVersionBox(); }
-void frmMain::mnuOptionSetting_Click() { frmOption::ShowModal(); }
+void frmMain::mnuOptionSetting_Click() { settings::frmOption::ShowModal(); }
 
-selection::SelectionControls frmMain::Selection() {
-    return {*Picture1, *Picture2,     *Shape1,        ScrWindow2,
-            StartX,    StartY,        *mnuEditSquare, *mnuEditRectangle};
-}
+selection::Rubberband frmMain::Selection() { return {*Picture1, *Shape1, StartX, StartY}; }
 
 void frmMain::mnuEditAll_Click() {
-    auto controls = Selection();
-    selection::mnuEditAll_Click(controls);
+    commands_.Run({.layOut = &ScrWindow2, .layOutAlways = true},
+                  [this] { return selection::SelectAll(Selection(), *Picture2); });
 }
 
-void frmMain::mnuEditSquare_Click() {
-    auto controls = Selection();
-    selection::mnuEditSquare_Click(controls);
+void frmMain::mnuEditSquare_Click() { CheckOneOf(*mnuEditSquare, *mnuEditRectangle); }
+void frmMain::mnuEditRectangle_Click() { CheckOneOf(*mnuEditRectangle, *mnuEditSquare); }
+
+void frmMain::Picture1_MouseDown(int button, int, float x, float y) {
+    selection::BeginSelection(Selection(), button, x, y);
 }
 
-void frmMain::mnuEditRectangle_Click() {
-    auto controls = Selection();
-    selection::mnuEditRectangle_Click(controls);
+void frmMain::Picture1_MouseMove(int button, int, float x, float y) {
+    selection::ExtendSelection(Selection(), button, x, y, mnuEditSquare->isChecked());
 }
 
-void frmMain::Picture1_MouseDown(int button, int shift, float x, float y) {
-    auto controls = Selection();
-    selection::Picture1_MouseDown(controls, button, shift, x, y);
+// Every release copies the rectangle, and the work pane is laid out again.
+void frmMain::Picture1_MouseUp(int button, int, float, float) {
+    commands_.Run({.layOut = &ScrWindow2, .layOutAlways = true}, [this, button] {
+        return selection::FinishSelection(Selection(), button, *Picture2);
+    });
 }
 
-void frmMain::Picture1_MouseMove(int button, int shift, float x, float y) {
-    auto controls = Selection();
-    selection::Picture1_MouseMove(controls, button, shift, x, y);
+void frmMain::lblSep_MouseDown(int, int, float x, float y) {
+    mdlSeparator::BeginBarDrag(*lblSep, x, y);
 }
-
-void frmMain::Picture1_MouseUp(int button, int shift, float x, float y) {
-    auto controls = Selection();
-    selection::Picture1_MouseUp(controls, button, shift, x, y);
-}
-
-void frmMain::lblSep_MouseDown(int, int, float x, float y) { mdlSeparator::BeginBarDrag(*lblSep, x, y); }
 
 void frmMain::Picture1m_DragDrop(QObject*, float x, float) {
     mdlSeparator::MoveSeparator(*lblSep, mdlSeparator::DropPointToWindowX(*Picture1m, nullptr, x),
@@ -340,3 +361,5 @@ void frmMain::Picture2_DragDrop(QObject*, float x, float) {
     mdlSeparator::MoveSeparator(*lblSep, mdlSeparator::DropPointToWindowX(*Picture2m, Picture2, x),
                                 ScrWindow1, ScrWindow2);
 }
+
+}  // namespace app

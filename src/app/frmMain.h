@@ -3,8 +3,9 @@
 #include <QMainWindow>
 
 #include <array>
-#include <memory>
 
+#include "app/CommandRunner.h"
+#include "imaging/Turns.h"
 #include "selection/SelectionControls.h"
 #include "surface/MousePointer.h"
 #include "viewport/clsScrWindow.h"
@@ -18,10 +19,13 @@ class PictureBox;
 class SelectionShape;
 }  // namespace surface
 
+namespace app {
+
 // The main window: two panes side by side (source left, work right) divided
-// by a splitter bar, a hidden scratch box and the menu bar. The handlers
-// below are the window's event table; each hands its controls to the
-// command of its subsystem.
+// by a splitter bar, a hidden scratch box and the menu bar. It owns every
+// control; the handlers below are its event table, and each hands one
+// operation to the command runner, which applies the program's policy.
+// The controls are reached from outside by their object names.
 class frmMain : public QMainWindow {
     Q_OBJECT
 
@@ -35,49 +39,20 @@ public:
     float ScaleHeight() const;
     int MousePointer() const { return pointer_.MousePointer(); }
     void SetMousePointer(int value) { pointer_.SetMousePointer(value); }
-    surface::WindowPointer& Pointer() { return pointer_; }
-
-    // Controls.
-    surface::PictureBox* Picture1m = nullptr;
-    surface::PictureBox* Picture1 = nullptr;
-    surface::SelectionShape* Shape1 = nullptr;
-    surface::Label* lblSep = nullptr;
-    surface::PictureBox* Picture2m = nullptr;
-    surface::PictureBox* Picture2 = nullptr;
-    surface::PictureBox* pctTmp = nullptr;
-
-    // Menus.
-    QMenu* mnuFile = nullptr;
-    QAction* mnuFileOpen = nullptr;
-    QAction* mnuFileSaveas = nullptr;
-    QAction* mnuFilePaintnew = nullptr;
-    QAction* mnuFilePaint = nullptr;
-    QAction* mnuFileExit = nullptr;
-    QMenu* mnuEdit = nullptr;
-    QAction* mnuEditAll = nullptr;
-    QAction* mnuEditSquare = nullptr;
-    QAction* mnuEditRectangle = nullptr;
-    QMenu* mnuChange = nullptr;
-    QAction* mnuChangePrismule = nullptr;
-    QAction* mnuChangeTile = nullptr;
-    std::array<QAction*, 6> mnuTurnChild{};
-    QMenu* mnuOption = nullptr;
-    QAction* mnuOptionSetting = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuHelpVersion = nullptr;
 
     // Members.
-    clsScrWindow ScrWindow1;
-    clsScrWindow ScrWindow2;
+    viewport::clsScrWindow ScrWindow1;
+    viewport::clsScrWindow ScrWindow2;
     float StartX = -1;
     float StartY = -1;
 
 private:
-    selection::SelectionControls Selection();
+    using Handler = void (frmMain::*)();
 
     void CreateControls();
     void CreateMenus();
-    void ConnectHandlers();
+    void ConnectControls();
+    selection::Rubberband Selection();
 
     void Form_Load();
     void Form_Resize();
@@ -111,8 +86,42 @@ private:
     void Picture2m_DragDrop(QObject* source, float x, float y);
     void Picture2_DragDrop(QObject* source, float x, float y);
 
+    // Controls.
+    surface::PictureBox* Picture1m = nullptr;
+    surface::PictureBox* Picture1 = nullptr;
+    surface::SelectionShape* Shape1 = nullptr;
+    surface::Label* lblSep = nullptr;
+    surface::PictureBox* Picture2m = nullptr;
+    surface::PictureBox* Picture2 = nullptr;
+    surface::PictureBox* pctTmp = nullptr;
+
+    // Menus.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileSaveas = nullptr;
+    QAction* mnuFilePaintnew = nullptr;
+    QAction* mnuFilePaint = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuEditAll = nullptr;
+    QAction* mnuEditSquare = nullptr;
+    QAction* mnuEditRectangle = nullptr;
+    QMenu* mnuChange = nullptr;
+    QAction* mnuChangePrismule = nullptr;
+    QAction* mnuChangeTile = nullptr;
+    std::array<QAction*, 6> mnuTurnChild{};
+    // What each item of mnuTurnChild does, by its index.
+    std::array<mdlBitmap::TurnKind, 6> turnKinds_{};
+    QMenu* mnuOption = nullptr;
+    QAction* mnuOptionSetting = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpVersion = nullptr;
+
     class ClientArea;
     QWidget* client_ = nullptr;
     surface::WindowPointer pointer_;
+    CommandRunner commands_{pointer_};
     bool loaded_ = false;
 };
+
+}  // namespace app

@@ -10,25 +10,23 @@
 #include "surface/Label.h"
 #include "surface/Numbers.h"
 #include "surface/PictureBox.h"
+#include "viewport/PaneLayout.h"
 #include "viewport/clsScrWindow.h"
 
 namespace mdlSeparator {
 
-using surface::RoundHalfEven;
+using surface::ToPixels;
 
-void MoveSeparator(surface::Label& bar, float x, clsScrWindow& left, clsScrWindow& right) {
+void MoveSeparator(surface::Label& bar, float x, viewport::clsScrWindow& left,
+                   viewport::clsScrWindow& right) {
     bar.SetLeft(x);
     surface::PictureBox* workFrame = right.MainWindow();
     workFrame->Move(bar.Left() + bar.Width());
     const QWidget* window = workFrame->parentWidget();
     const float scaleHeight = surface::ContainerScaleHeight(window);
     const float scaleWidth = surface::ContainerScaleWidth(window);
-    // A pane that cannot be laid out keeps its previous layout.
-    (void)left.ResizeScrWindow(static_cast<std::int32_t>(RoundHalfEven(bar.Left())),
-                               static_cast<std::int32_t>(RoundHalfEven(scaleHeight)));
-    (void)right.ResizeScrWindow(
-        static_cast<std::int32_t>(RoundHalfEven(scaleWidth - workFrame->Left())),
-        static_cast<std::int32_t>(RoundHalfEven(scaleHeight)));
+    viewport::LayOutInto(left, bar.Left(), scaleHeight);
+    viewport::LayOutInto(right, scaleWidth - workFrame->Left(), scaleHeight);
 }
 
 float DropPointToWindowX(const surface::PictureBox& frame, const surface::PictureBox* picture,
@@ -43,7 +41,7 @@ void BeginBarDrag(surface::Label& bar, float x, float y) {
     // The outline covers the part of the bar inside the window, so the pixmap
     // stays small although the bar reaches far above and below.
     const QWidget* window = bar.parentWidget();
-    const int visibleTop = std::max(0, static_cast<int>(RoundHalfEven(-bar.Top())));
+    const int visibleTop = std::max(0, ToPixels(-bar.Top()));
     const int height = std::max(1, window ? window->height() : bar.height());
     const int width = std::max(1, bar.width());
     QPixmap outline(width, height);
@@ -58,8 +56,7 @@ void BeginBarDrag(surface::Label& bar, float x, float y) {
     auto* drag = new QDrag(&bar);
     drag->setMimeData(data);
     drag->setPixmap(outline);
-    drag->setHotSpot(QPoint(static_cast<int>(RoundHalfEven(x)),
-                            static_cast<int>(RoundHalfEven(y)) - visibleTop));
+    drag->setHotSpot(QPoint(ToPixels(x), ToPixels(y) - visibleTop));
     drag->exec(Qt::MoveAction);
 }
 

@@ -3,22 +3,20 @@
 #include <QDir>
 
 #include "surface/FileSystem.h"
-#include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
 #include "surface/PictureFile.h"
 
-namespace mdlBitmap {
+namespace files {
 
-void LoadPictureFile(const QString& path, surface::PictureBox& target) {
-    if (!surface::FileExists(path)) return;
+surface::Result LoadPictureFile(const QString& path, surface::PictureBox& target) {
+    if (!surface::FileExists(path)) return surface::Result::NothingToDo();
     const surface::LoadResult loaded = surface::LoadPicture(path);
     if (!loaded.ok()) {
-        // The reason says what went wrong; the file comes first.
-        surface::MsgBox(QDir::toNativeSeparators(path) + u'\n' + loaded.error,
-                        surface::vbCritical);
-        return;
+        return surface::Result::Refused(surface::Refusal::Unreadable,
+                                        QDir::toNativeSeparators(path) + u'\n' + loaded.error);
     }
     target.SetPicture(loaded.picture);
+    return surface::Result::Done();
 }
 
-}  // namespace mdlBitmap
+}  // namespace files

@@ -2,16 +2,18 @@
 
 #include <QString>
 
+#include "surface/Result.h"
+
 namespace surface {
 class PictureBox;
 }
 
-namespace mdlBitmap {
+namespace files {
 
 // Loads the picture file at `path` into `target` when it exists (see
-// surface::FileExists); otherwise changes nothing and says nothing. A file
-// that exists but is refused as a picture gives a critical message naming
-// the file and the reason, and `target` stays as it was.
-void LoadPictureFile(const QString& path, surface::PictureBox& target);
+// surface::FileExists); otherwise there is nothing to do. A file that exists
+// but is refused as a picture is refused as Unreadable, its message naming
+// the file on the first line and the reason below; `target` stays as it was.
+surface::Result LoadPictureFile(const QString& path, surface::PictureBox& target);
 
-}  // namespace mdlBitmap
+}  // namespace files

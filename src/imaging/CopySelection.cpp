@@ -17,48 +17,48 @@ float BorderOf(float outer, float client) {
 
 }  // namespace
 
-bool CopySelection(surface::PictureBox& Picture1, surface::PictureBox& Picture2,
-                   const surface::SelectionShape& Shape1) {
-    const surface::StoredPicture& source = Picture1.Picture();
-    if (source.IsEmpty()) return false;
+surface::Result CopySelection(surface::PictureBox& source, surface::PictureBox& work,
+                              const surface::SelectionShape& rectangle) {
+    const surface::StoredPicture& picture = source.Picture();
+    if (picture.IsEmpty()) return surface::Result::NothingToDo();
 
-    const float width = Shape1.Width();
-    const float height = Shape1.Height();
+    const float width = rectangle.Width();
+    const float height = rectangle.Height();
 
     // A point or a single pixel is no region worth copying: the work picture
     // empties.
     if (width <= 1 && height <= 1) {
-        Picture2.SetPicture(surface::LoadPicture());
-        Picture2.SetWidth(0);
-        Picture2.SetHeight(0);
-        return true;
+        work.SetPicture(surface::LoadPicture());
+        work.SetWidth(0);
+        work.SetHeight(0);
+        return surface::Result::Done();
     }
 
     // Read the border before resizing: the client area must match the
     // selection exactly.
-    const float borderX = BorderOf(Picture2.Width(), Picture2.ScaleWidth());
-    const float borderY = BorderOf(Picture2.Height(), Picture2.ScaleHeight());
-    Picture2.SetWidth(width + borderX);
-    Picture2.SetHeight(height + borderY);
+    const float borderX = BorderOf(work.Width(), work.ScaleWidth());
+    const float borderY = BorderOf(work.Height(), work.ScaleHeight());
+    work.SetWidth(width + borderX);
+    work.SetHeight(height + borderY);
 
     // Drop the previous work picture before drawing: it would otherwise show
     // through transparent source pixels and wherever the rectangle reaches past
     // the source picture's edge.
-    Picture2.SetPicture(surface::LoadPicture());
-    Picture2.Cls();
+    work.SetPicture(surface::LoadPicture());
+    work.Cls();
 
     if (width == 0 || height == 0) {
         // The box is empty in one direction; nothing shows.
-        Picture2.PaintPicture(source, 0, 0);
+        work.PaintPicture(picture, 0, 0);
     } else {
-        Picture2.PaintPicture(source, 0, 0, std::nullopt, std::nullopt, Shape1.Left(),
-                              Shape1.Top(), width, height);
+        work.PaintPicture(picture, 0, 0, std::nullopt, std::nullopt, rectangle.Left(),
+                          rectangle.Top(), width, height);
     }
 
     // A drawing 0 pixels wide or tall gives the empty picture, so such a work
     // picture counts as empty everywhere.
-    Picture2.SetPicture(Picture2.Image());
-    return true;
+    work.SetPicture(work.Image());
+    return surface::Result::Done();
 }
 
 }  // namespace mdlBitmap

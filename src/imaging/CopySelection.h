@@ -1,5 +1,7 @@
 #pragma once
 
+#include "surface/Result.h"
+
 namespace surface {
 class PictureBox;
 class SelectionShape;
@@ -7,12 +9,12 @@ class SelectionShape;
 
 namespace mdlBitmap {
 
-// Puts the part of Picture1's stored picture under Shape1 into Picture2,
-// pixel for pixel, and stores that copy as the work picture. A selection of at
-// most 1 x 1 pixel empties the work picture and its box; so does one 0 pixels
-// wide or tall, which leaves the box 0 wide or tall. Returns false, changing
-// nothing, when the source picture is empty.
-bool CopySelection(surface::PictureBox& Picture1, surface::PictureBox& Picture2,
-                   const surface::SelectionShape& Shape1);
+// Puts the part of the source's stored picture under the rectangle into the
+// work box, pixel for pixel, and stores that copy as the work picture. A
+// rectangle of at most 1 x 1 pixel empties the work picture and its box; so
+// does one 0 pixels wide or tall, which leaves the box 0 wide or tall.
+// Nothing to do, changing nothing, when the source picture is empty.
+surface::Result CopySelection(surface::PictureBox& source, surface::PictureBox& work,
+                              const surface::SelectionShape& rectangle);
 
 }  // namespace mdlBitmap

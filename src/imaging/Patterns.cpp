@@ -1,5 +1,6 @@
 #include "imaging/Patterns.h"
 
+#include "imaging/PictureTooLarge.h"
 #include "imaging/PixelBuffers.h"
 #include "imaging/PixelKernels.h"
 #include "surface/DoEvents.h"
@@ -8,14 +9,20 @@
 
 namespace mdlBitmap {
 
+namespace kernels = imaging::kernels;
+using surface::Refusal;
+using surface::Result;
+
 namespace {
 
-// The doubled picture, allocated before anything changes; null when it would
-// be too large or the memory is not there.
+bool DoubleFitsPictureLimits(QSize size) {
+    return surface::FitsPictureLimits(2LL * size.width(), 2LL * size.height());
+}
+
+// The doubled picture, allocated before anything changes; null when the
+// memory is not there.
 QImage NewDoubledPicture(QSize size) {
-    const long long width = 2LL * size.width(), height = 2LL * size.height();
-    if (!surface::FitsPictureLimits(width, height)) return {};
-    return NewPixelBuffer(QSize(static_cast<int>(width), static_cast<int>(height)));
+    return imaging::NewPixelBuffer(QSize(2 * size.width(), 2 * size.height()));
 }
 
 // Widens and heightens the box by its client size and stores the result.
@@ -27,30 +34,33 @@ void StoreDoubled(surface::PictureBox& box, QImage result) {
 
 }  // namespace
 
-bool MakeMirrorPattern(surface::PictureBox& Picture2) {
+Result MakeMirrorPattern(surface::PictureBox& picture) {
     // The fold reads the drawing, so whatever was drawn since the picture was
     // stored takes part.
-    const QImage source = Picture2.Image().image;
-    if (source.isNull()) return true;
+    const QImage source = picture.Image().image;
+    if (source.isNull()) return Result::Done();
+    if (!DoubleFitsPictureLimits(source.size())) return RefusedAsTooLarge(Refusal::TooLarge);
     QImage result = NewDoubledPicture(source.size());
-    if (result.isNull()) return false;
+    if (result.isNull()) return RefusedAsTooLarge(Refusal::NoMemory);
     kernels::MirrorPattern(kernels::View(source), kernels::View(result));
     surface::DoEvents();
-    StoreDoubled(Picture2, std::move(result));
-    return true;
+    StoreDoubled(picture, std::move(result));
+    return Result::Done();
 }
 
-bool MakeTilePattern(surface::PictureBox& Picture2) {
-    if (Picture2.Image().IsEmpty()) return true;
-    QImage result = NewDoubledPicture(Picture2.Image().image.size());
-    if (result.isNull()) return false;
+Result MakeTilePattern(surface::PictureBox& picture) {
+    if (picture.Image().IsEmpty()) return Result::Done();
+    const QSize size = picture.Image().image.size();
+    if (!DoubleFitsPictureLimits(size)) return RefusedAsTooLarge(Refusal::TooLarge);
+    QImage result = NewDoubledPicture(size);
+    if (result.isNull()) return RefusedAsTooLarge(Refusal::NoMemory);
     // Widening rebuilds the drawing from the stored picture: what was drawn
     // since it was stored does not take part.
-    Picture2.Cls();
-    const QImage source = Picture2.Image().image;
+    picture.Cls();
+    const QImage source = picture.Image().image;
     kernels::TilePattern(kernels::View(source), kernels::View(result));
-    StoreDoubled(Picture2, std::move(result));
-    return true;
+    StoreDoubled(picture, std::move(result));
+    return Result::Done();
 }
 
 }  // namespace mdlBitmap

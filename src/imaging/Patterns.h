@@ -1,5 +1,7 @@
 #pragma once
 
+#include "surface/Result.h"
+
 namespace surface {
 class PictureBox;
 }
@@ -10,12 +12,12 @@ namespace mdlBitmap {
 // mirrored to the right and the whole downwards, 2w x 2h. Where the fold of
 // a picture wider than tall would read below its bottom edge, the pixels keep
 // their colours. Pending events are processed once after the fold.
-// Returns false, with the box untouched, when the result would exceed the
-// picture limits or cannot be allocated.
-[[nodiscard]] bool MakeMirrorPattern(surface::PictureBox& Picture2);
+// Refused (TooLarge, NoMemory), with the box untouched, when the result
+// would exceed the picture limits or cannot be allocated.
+surface::Result MakeMirrorPattern(surface::PictureBox& picture);
 
 // The tile pattern: the stored work picture mirrored to the right and the
-// result mirrored downwards, 2w x 2h. Fails as MakeMirrorPattern does.
-[[nodiscard]] bool MakeTilePattern(surface::PictureBox& Picture2);
+// result mirrored downwards, 2w x 2h. Refused as MakeMirrorPattern is.
+surface::Result MakeTilePattern(surface::PictureBox& picture);
 
 }  // namespace mdlBitmap

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace mdlBitmap {
+namespace imaging {
 
 namespace {
 
@@ -148,4 +148,4 @@ qsizetype SparePixelMemoryBytes() {
     return spare.capacity;
 }
 
-}  // namespace mdlBitmap
+}  // namespace imaging

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QSize>
 
-namespace mdlBitmap {
+namespace imaging {
 
 // A new RGB32 picture of `size` whose pixels the caller sets itself (the
 // contents are undefined); null when the memory cannot be had.
@@ -21,4 +21,4 @@ void ReleaseSparePixelMemory();
 // Bytes kept for reuse now (for tests and benchmarks).
 qsizetype SparePixelMemoryBytes();
 
-}  // namespace mdlBitmap
+}  // namespace imaging

@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace mdlBitmap::kernels {
+namespace imaging::kernels {
 
 namespace {
 
@@ -277,4 +277,4 @@ void MirrorPattern(ConstPixels s, Pixels d) {
     FinishStreaming();
 }
 
-}  // namespace mdlBitmap::kernels
+}  // namespace imaging::kernels

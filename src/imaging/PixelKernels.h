@@ -9,7 +9,7 @@
 // without the picture boxes: the commands call them, the benchmarks time
 // them. The destination must have the size each one names and must not
 // overlap the source.
-namespace mdlBitmap::kernels {
+namespace imaging::kernels {
 
 struct ConstPixels {
     const std::uint32_t* bits;
@@ -44,4 +44,4 @@ void TilePattern(ConstPixels source, Pixels destination);
 // every other pixel keeps its colour.
 void MirrorPattern(ConstPixels source, Pixels destination);
 
-}  // namespace mdlBitmap::kernels
+}  // namespace imaging::kernels

@@ -1,5 +1,6 @@
 #include "imaging/Turns.h"
 
+#include "imaging/PictureTooLarge.h"
 #include "imaging/PixelBuffers.h"
 #include "imaging/PixelKernels.h"
 #include "surface/DoEvents.h"
@@ -8,58 +9,75 @@
 
 namespace mdlBitmap {
 
+namespace kernels = imaging::kernels;
+using surface::PictureBox;
+using surface::Refusal;
+using surface::Result;
+
 namespace {
 
 using Kernel = void (*)(kernels::ConstPixels, kernels::Pixels);
 enum class Shape { Same, Crosswise };
 
-bool Rebuild(surface::PictureBox& Picture2, surface::PictureBox& pctTmp, Kernel kernel,
-             Shape shape) {
+Result Rebuild(PictureBox& picture, PictureBox& scratch, Kernel kernel, Shape shape) {
     // The drawing, as Point would read it.
-    const QImage source = Picture2.Image().image;
-    if (source.isNull()) return true;
+    const QImage source = picture.Image().image;
+    if (source.isNull()) return Result::Done();
     const QSize size = shape == Shape::Crosswise ? source.size().transposed() : source.size();
-    if (!surface::FitsPictureLimits(size.width(), size.height())) return false;
+    if (!surface::FitsPictureLimits(size.width(), size.height()))
+        return RefusedAsTooLarge(Refusal::TooLarge);
 
-    const float oldWidth = pctTmp.Width(), oldHeight = pctTmp.Height();
-    pctTmp.Cls();
-    const int border = 2 * pctTmp.BorderWidth();
-    pctTmp.SetHeight(static_cast<float>(size.height() + border));
-    pctTmp.SetWidth(static_cast<float>(size.width() + border));
-    QImage& drawing = pctTmp.DrawingToOverwrite(NewPixelBuffer);
+    const float oldWidth = scratch.Width(), oldHeight = scratch.Height();
+    scratch.Cls();
+    const int border = 2 * scratch.BorderWidth();
+    scratch.SetHeight(static_cast<float>(size.height() + border));
+    scratch.SetWidth(static_cast<float>(size.width() + border));
+    QImage& drawing = scratch.DrawingToOverwrite(imaging::NewPixelBuffer);
     if (drawing.isNull()) {
-        pctTmp.SetWidth(oldWidth);
-        pctTmp.SetHeight(oldHeight);
-        return false;
+        scratch.SetWidth(oldWidth);
+        scratch.SetHeight(oldHeight);
+        return RefusedAsTooLarge(Refusal::NoMemory);
     }
     kernel(kernels::View(source), kernels::View(drawing));
     surface::DoEvents();
-    Picture2.SetPicture(pctTmp.Image());
+    picture.SetPicture(scratch.Image());
     // Let the work box drop its old drawing now, so that picture's memory can
     // serve the next command.
-    (void)Picture2.Image();
-    return true;
+    (void)picture.Image();
+    return Result::Done();
 }
 
 }  // namespace
 
-bool Turn90(surface::PictureBox& Picture2, surface::PictureBox& pctTmp) {
-    return Rebuild(Picture2, pctTmp, kernels::Turn90, Shape::Crosswise);
+Result Turn(TurnKind kind, PictureBox& picture, PictureBox& scratch) {
+    switch (kind) {
+        case TurnKind::Clockwise90: return Turn90(picture, scratch);
+        case TurnKind::Clockwise180: return Turn180(picture, scratch);
+        case TurnKind::Clockwise270: return Turn270(picture, scratch);
+        case TurnKind::FlipLeftRight: return FlipLeftRight(picture, scratch);
+        case TurnKind::FlipTopBottom: return FlipTopBottom(picture, scratch);
+        case TurnKind::SwapXY: return SwapXY(picture, scratch);
+    }
+    return Result::NothingToDo();
 }
-bool Turn180(surface::PictureBox& Picture2, surface::PictureBox& pctTmp) {
-    return Rebuild(Picture2, pctTmp, kernels::Turn180, Shape::Same);
+
+Result Turn90(PictureBox& picture, PictureBox& scratch) {
+    return Rebuild(picture, scratch, kernels::Turn90, Shape::Crosswise);
 }
-bool Turn270(surface::PictureBox& Picture2, surface::PictureBox& pctTmp) {
-    return Rebuild(Picture2, pctTmp, kernels::Turn270, Shape::Crosswise);
+Result Turn180(PictureBox& picture, PictureBox& scratch) {
+    return Rebuild(picture, scratch, kernels::Turn180, Shape::Same);
 }
-bool FlipLeftRight(surface::PictureBox& Picture2, surface::PictureBox& pctTmp) {
-    return Rebuild(Picture2, pctTmp, kernels::FlipLeftRight, Shape::Same);
+Result Turn270(PictureBox& picture, PictureBox& scratch) {
+    return Rebuild(picture, scratch, kernels::Turn270, Shape::Crosswise);
 }
-bool FlipTopBottom(surface::PictureBox& Picture2, surface::PictureBox& pctTmp) {
-    return Rebuild(Picture2, pctTmp, kernels::FlipTopBottom, Shape::Same);
+Result FlipLeftRight(PictureBox& picture, PictureBox& scratch) {
+    return Rebuild(picture, scratch, kernels::FlipLeftRight, Shape::Same);
 }
-bool SwapXY(surface::PictureBox& Picture2, surface::PictureBox& pctTmp) {
-    return Rebuild(Picture2, pctTmp, kernels::SwapXY, Shape::Crosswise);
+Result FlipTopBottom(PictureBox& picture, PictureBox& scratch) {
+    return Rebuild(picture, scratch, kernels::FlipTopBottom, Shape::Same);
+}
+Result SwapXY(PictureBox& picture, PictureBox& scratch) {
+    return Rebuild(picture, scratch, kernels::SwapXY, Shape::Crosswise);
 }
 
 }  // namespace mdlBitmap

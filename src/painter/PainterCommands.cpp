@@ -5,24 +5,17 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "painter/EditorStart.h"
 #include "painter/WrittenFile.h"
 #include "painter/mdlFunction.h"
-#include "settings/Settings.h"
 #include "surface/FileStamp.h"
-#include "surface/MousePointer.h"
-#include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
 #include "surface/PictureFile.h"
 
 namespace painter {
 
-using surface::MsgBox;
-using surface::vbCritical;
+using surface::Refusal;
+using surface::Result;
 
 namespace {
 
@@ -38,11 +31,10 @@ public:
     RunningCommand& operator=(const RunningCommand&) = delete;
 };
 
-bool RefusedWhileWaiting() {
-    if (!waiting) return false;
-    MsgBox(QStringLiteral("画像処理ｿﾌﾄの終了を待っています。ｿﾌﾄを終了してから実行してください"),
-           vbCritical);
-    return true;
+Result RefusedWhileWaiting() {
+    return Result::Refused(
+        Refusal::EditorRunning,
+        QStringLiteral("画像処理ｿﾌﾄの終了を待っています。ｿﾌﾄを終了してから実行してください"));
 }
 
 // Writes the picture to the temporary file. Whatever is at that name is
@@ -53,90 +45,81 @@ QString WriteTempFile(const surface::StoredPicture& picture, const QString& path
     return surface::SavePicture(picture, path);
 }
 
-// The shared steps of both commands, from writing the file to the end; the
-// pointer already shows the hourglass.
-void EditInPainter(surface::PictureBox& Picture1, surface::StoredPicture picture) {
+// The shared steps of both operations, from writing the file to the end.
+Result EditInPainter(surface::PictureBox& target, surface::StoredPicture picture,
+                     const QString& editor, std::chrono::milliseconds poll) {
     const QString folder = mdlFunction::GetTempFolder();
     if (folder.isEmpty()) {
-        MsgBox(QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません\n") +
-                   QStandardPaths::writableLocation(QStandardPaths::TempLocation),
-               vbCritical);
-        return;
+        return Result::Refused(Refusal::NoTempFolder,
+                               QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません\n") +
+                                   QStandardPaths::writableLocation(QStandardPaths::TempLocation));
     }
     const QString file = folder + QString::fromUtf16(kTempFileName);
     if (const QString reason = WriteTempFile(picture, file); !reason.isEmpty()) {
-        MsgBox(QStringLiteral("一時ﾌｧｲﾙを作成できません\n%1\n%2").arg(file, reason), vbCritical);
-        return;
+        return Result::Refused(Refusal::NotWritten,
+                               QStringLiteral("一時ﾌｧｲﾙを作成できません\n%1\n%2").arg(file, reason));
     }
     const WrittenFile written = WrittenFile::Read(file);
 
-    const bool configured = !BmpExePath.isEmpty();
-    const QString program = configured ? BmpExePath : FindSystemPaintProgram();
+    const bool configured = !editor.isEmpty();
+    const QString program = configured ? editor : FindSystemPaintProgram();
     EditorStart start = StartEditor(program, file);
     if (start.outcome == EditorStart::Outcome::NotFound) {
         // The file stays: the next painter command writes it anew.
-        MsgBox(configured ? QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません")
-                          : QStringLiteral("mspaint.exeのﾊﾟｽが見つかりません"),
-               vbCritical);
-        return;
+        return Result::Refused(Refusal::EditorMissing,
+                               configured ? QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません")
+                                          : QStringLiteral("mspaint.exeのﾊﾟｽが見つかりません"));
     }
     if (start.outcome == EditorStart::Outcome::FailedToRun) {
-        MsgBox(QStringLiteral("画像処理ｿﾌﾄを起動できません\n%1\n%2").arg(program, start.reason),
-               vbCritical);
         surface::Kill(file);
-        return;
+        return Result::Refused(
+            Refusal::EditorFailed,
+            QStringLiteral("画像処理ｿﾌﾄを起動できません\n%1\n%2").arg(program, start.reason));
     }
 
-    QPointer<surface::PictureBox> box(&Picture1);
-    if (!mdlFunction::WaitForTerm(start.process.get())) {
+    QPointer<surface::PictureBox> box(&target);
+    if (!mdlFunction::WaitForTerm(start.process.get(), poll)) {
         // The application is quitting while the editor runs, perhaps saving.
         // Deleting the process object would kill the editor, and deleting the
         // file would lose the edit: both are left alone.
-        QProcess* editor = start.process.release();
-#ifdef __SANITIZE_ADDRESS__
-        __lsan_ignore_object(editor);
-#else
-        (void)editor;
-#endif
-        return;
+        (void)start.process.release();
+        return Result::NothingToDo();
     }
     if (EditorSaved(written, file)) {
         surface::LoadResult loaded = surface::LoadPicture(file);
         if (!loaded.ok()) {
             // The editor's work may be in that file: it is kept for the user.
-            MsgBox(QStringLiteral("編集したﾌｧｲﾙを読み込めません\n%1\n%2\nﾌｧｲﾙはそのまま残してあります")
-                       .arg(file, loaded.error),
-                   vbCritical);
-            return;
+            return Result::Refused(
+                Refusal::Unreadable,
+                QStringLiteral("編集したﾌｧｲﾙを読み込めません\n%1\n%2\nﾌｧｲﾙはそのまま残してあります")
+                    .arg(file, loaded.error));
         }
         if (box) box->SetPicture(loaded.picture);
     }
     surface::Kill(file);
+    return Result::Done();
 }
 
 }  // namespace
 
 bool PainterWaiting() { return waiting; }
 
-void mnuFilePaint_Command(surface::PictureBox& Picture1, surface::WindowPointer& pointer) {
-    if (Picture1.Picture().IsEmpty()) return;
-    if (RefusedWhileWaiting()) return;
+Result EditPicture(surface::PictureBox& picture, const QString& editor,
+                   std::chrono::milliseconds poll) {
+    if (picture.Picture().IsEmpty()) return Result::NothingToDo();
+    if (waiting) return RefusedWhileWaiting();
     const RunningCommand running;
-    pointer.SetMousePointer(surface::vbHourglass);
-    EditInPainter(Picture1, Picture1.Picture());
-    pointer.SetMousePointer(surface::vbDefault);
+    return EditInPainter(picture, picture.Picture(), editor, poll);
 }
 
-void mnuFilePaintnew_Command(surface::PictureBox& Picture1, surface::PictureBox& pctTmp,
-                             surface::WindowPointer& pointer) {
-    if (RefusedWhileWaiting()) return;
+Result EditNewPicture(surface::PictureBox& picture, surface::PictureBox& scratch,
+                      const QString& editor, std::chrono::milliseconds poll) {
+    if (waiting) return RefusedWhileWaiting();
     const RunningCommand running;
-    pointer.SetMousePointer(surface::vbHourglass);
-    pctTmp.SetWidth(100);
-    pctTmp.SetHeight(100);
-    pctTmp.SetBackColor(QColor(255, 255, 255));
-    EditInPainter(Picture1, pctTmp.Image());
-    pointer.SetMousePointer(surface::vbDefault);
+    scratch.SetWidth(100);
+    scratch.SetHeight(100);
+    scratch.SetBackColor(QColor(255, 255, 255));
+    return EditInPainter(picture, scratch.Image(), editor, poll);
 }
 
 }  // namespace painter

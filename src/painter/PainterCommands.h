@@ -2,35 +2,47 @@
 
 #include <QString>
 
+#include <chrono>
+
+#include "painter/mdlFunction.h"
+#include "surface/Result.h"
+
 namespace surface {
 class PictureBox;
-class WindowPointer;
-}  // namespace surface
+}
 
 namespace painter {
 
-// The file handed to the editor, the same for both commands and every run.
+// The file handed to the editor, the same for both operations and every run.
 inline constexpr char16_t kTempFileName[] = u"prismuletmp.bmp";
 
-// "ﾍﾟｲﾝﾄで編集" (and a double click on Picture1): hands Picture1's stored
-// picture to the external editor and takes back what the editor saved.
-// Does nothing when Picture1 is empty.
-void mnuFilePaint_Command(surface::PictureBox& Picture1, surface::WindowPointer& pointer);
+// Hands the stored picture of `picture` to the external editor `editor` (an
+// empty path: the system's paint program) in the temporary file, waits until
+// the editor has ended (looking once per `poll`) and, when it saved, puts
+// what it saved into `picture`. Nothing to do when `picture` is empty.
+// Refused when an editor started earlier is still being waited for
+// (EditorRunning), when the temporary folder or file cannot be made
+// (NoTempFolder, NotWritten), when the editor is not there (EditorMissing)
+// or cannot be started (EditorFailed), and when what it saved cannot be read
+// back (Unreadable; the file is then kept for the user).
+surface::Result EditPicture(surface::PictureBox& picture, const QString& editor,
+                            std::chrono::milliseconds poll = mdlFunction::kPollInterval);
 
-// "ﾍﾟｲﾝﾄで新規作成": hands the editor a plain white 100 x 100 picture drawn
-// on pctTmp; Picture1 changes only when the editor saves.
-void mnuFilePaintnew_Command(surface::PictureBox& Picture1, surface::PictureBox& pctTmp,
-                             surface::WindowPointer& pointer);
+// The same with a plain white 100 x 100 picture drawn on `scratch`;
+// `picture` changes only when the editor saves.
+surface::Result EditNewPicture(surface::PictureBox& picture, surface::PictureBox& scratch,
+                               const QString& editor,
+                               std::chrono::milliseconds poll = mdlFunction::kPollInterval);
 
-// True while a painter command waits for its editor. A painter command asked
-// for meanwhile is refused with a message, so the waiting command's file is
-// never rewritten or deleted under it.
+// True while one of them waits for its editor. Another one asked for
+// meanwhile is refused, so the waiting one's file is never rewritten or
+// deleted under it.
 bool PainterWaiting();
 
-// Both commands keep handling window events while the editor runs, so the
-// window that owns Picture1, pctTmp and the pointer must outlive the command:
-// it must not be deleted while PainterWaiting() (closing it is fine). When
-// the application quits during the wait, the command returns at once and
-// leaves the file and the still running editor alone.
+// Both keep handling window events while the editor runs, so the window
+// that owns the boxes must outlive the call: it must not be deleted while
+// PainterWaiting() (closing it is fine). When the application quits during
+// the wait, the call returns at once with nothing done and leaves the file
+// and the still running editor alone.
 
 }  // namespace painter

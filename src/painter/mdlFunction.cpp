@@ -51,7 +51,7 @@ QString GetTempFolder() {
     return fresh + QLatin1Char('/');
 }
 
-bool WaitForTerm(QProcess* process) {
+bool WaitForTerm(QProcess* process, std::chrono::milliseconds pollInterval) {
     if (!process || process->state() == QProcess::NotRunning) return false;
 
     // A local event loop rather than a sleep, so the window stays alive. It
@@ -61,7 +61,7 @@ bool WaitForTerm(QProcess* process) {
     bool ended = false;
     QTimer poll;
     poll.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early
-    poll.setInterval(kPollMilliseconds);
+    poll.setInterval(pollInterval);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (process->state() != QProcess::NotRunning) return;
         ended = true;

@@ -2,12 +2,14 @@
 
 #include <QString>
 
+#include <chrono>
+
 class QProcess;
 
 namespace mdlFunction {
 
 // How often a waiting painter command looks whether the editor has ended.
-inline constexpr int kPollMilliseconds = 1000;
+inline constexpr std::chrono::milliseconds kPollInterval{1000};
 
 // The user's own folder for the file handed to the editor, ending with "/".
 // It lies under the system temporary location and is private: a real folder
@@ -20,11 +22,12 @@ QString GetTempFolder();
 // Waits until `process` has ended while the window keeps handling its events
 // (repaints, menus, timers), looking once per poll, the first time one poll
 // after the call; so a program that hands the file on and ends at once is
-// noticed at the first poll.
+// noticed at the first poll. The program polls at kPollInterval; a test that
+// only needs a poll to happen may pass a shorter one.
 //
 // Returns true when the process ended. Returns false at once when there is
 // no process or it is not running, and false when the wait was cut short
 // because the application is quitting: the editor may then still be saving.
-bool WaitForTerm(QProcess* process);
+bool WaitForTerm(QProcess* process, std::chrono::milliseconds poll = kPollInterval);
 
 }  // namespace mdlFunction

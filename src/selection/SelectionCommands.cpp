@@ -1,13 +1,10 @@
 #include "selection/SelectionCommands.h"
 
-#include <QAction>
-
 #include <cmath>
 
 #include "imaging/CopySelection.h"
 #include "surface/PictureBox.h"
 #include "surface/SelectionShape.h"
-#include "viewport/clsScrWindow.h"
 
 namespace selection {
 
@@ -15,81 +12,63 @@ namespace {
 
 constexpr int kLeftButton = 1;
 
-void CopyAndRelayout(SelectionControls& c) {
-    mdlBitmap::CopySelection(c.Picture1, c.Picture2, c.Shape1);
-    // The work picture is at most as large as the source picture, whose
-    // sides fit 16 bits, so the pane's bar ranges always fit as well.
-    static_cast<void>(c.ScrWindow2.ResizeScrWindow(-1, -1));
-}
-
 }  // namespace
 
-void Picture1_MouseDown(SelectionControls& c, int button, int, float x, float y) {
+void BeginSelection(const Rubberband& band, int button, float x, float y) {
     if (button != kLeftButton) return;
-    c.Shape1.SetWidth(0);
-    c.Shape1.SetHeight(0);
-    c.Shape1.SetVisible(true);
-    c.Shape1.SetLeft(x);
-    c.Shape1.SetTop(y);
-    c.StartX = x;
-    c.StartY = y;
+    band.outline.SetWidth(0);
+    band.outline.SetHeight(0);
+    band.outline.SetVisible(true);
+    band.outline.SetLeft(x);
+    band.outline.SetTop(y);
+    band.StartX = x;
+    band.StartY = y;
 }
 
-void Picture1_MouseMove(SelectionControls& c, int button, int, float x, float y) {
+void ExtendSelection(const Rubberband& band, int buttons, float x, float y, bool square) {
     // A second button held along with the left one changes nothing.
-    if (button != kLeftButton) return;
+    if (buttons != kLeftButton) return;
 
     // The picture keeps receiving moves outside itself while the button is
     // held; the rectangle stops at its edges (one past the last pixel).
     if (x < 0) x = 0;
-    if (x > c.Picture1.ScaleWidth()) x = c.Picture1.ScaleWidth();
+    if (x > band.source.ScaleWidth()) x = band.source.ScaleWidth();
     if (y < 0) y = 0;
-    if (y > c.Picture1.ScaleHeight()) y = c.Picture1.ScaleHeight();
+    if (y > band.source.ScaleHeight()) y = band.source.ScaleHeight();
 
-    if (c.StartX < 0) return;
+    if (band.StartX < 0) return;
 
-    float w = std::fabs(c.StartX - x);
-    float h = std::fabs(c.StartY - y);
-    if (c.mnuEditSquare.isChecked()) {
+    float w = std::fabs(band.StartX - x);
+    float h = std::fabs(band.StartY - y);
+    if (square) {
         if (w > h) w = h;
         else h = w;
     }
 
     // The anchor stays one corner; the rectangle lies on the pointer's side.
-    const float left = c.StartX < x ? c.StartX : c.StartX - w;
-    const float top = c.StartY < y ? c.StartY : c.StartY - h;
-    c.Shape1.Move(left, top, w, h);
+    const float left = band.StartX < x ? band.StartX : band.StartX - w;
+    const float top = band.StartY < y ? band.StartY : band.StartY - h;
+    band.outline.Move(left, top, w, h);
 }
 
-void Picture1_MouseUp(SelectionControls& c, int button, int, float, float) {
-    CopyAndRelayout(c);
+surface::Result FinishSelection(const Rubberband& band, int button, surface::PictureBox& work) {
+    surface::Result copied = mdlBitmap::CopySelection(band.source, work, band.outline);
     if (button == kLeftButton) {
-        c.StartX = -1;
-        c.StartY = -1;
+        band.StartX = -1;
+        band.StartY = -1;
     }
+    return copied;
 }
 
-void mnuEditAll_Click(SelectionControls& c) {
-    c.Shape1.SetWidth(0);
-    c.Shape1.SetHeight(0);
-    c.Shape1.SetVisible(true);
-    c.Shape1.SetLeft(0);
-    c.Shape1.SetTop(0);
-    c.Shape1.SetWidth(c.Picture1.ScaleWidth());
-    c.Shape1.SetHeight(c.Picture1.ScaleHeight());
-    CopyAndRelayout(c);
-}
-
-// A checkable action has already toggled itself when its handler runs, so
-// both states are set outright.
-void mnuEditSquare_Click(SelectionControls& c) {
-    c.mnuEditRectangle.setChecked(false);
-    c.mnuEditSquare.setChecked(true);
-}
-
-void mnuEditRectangle_Click(SelectionControls& c) {
-    c.mnuEditRectangle.setChecked(true);
-    c.mnuEditSquare.setChecked(false);
+surface::Result SelectAll(const Rubberband& band, surface::PictureBox& work) {
+    band.outline.SetWidth(0);
+    band.outline.SetHeight(0);
+    band.outline.SetVisible(true);
+    band.outline.SetLeft(0);
+    band.outline.SetTop(0);
+    band.outline.SetWidth(band.source.ScaleWidth());
+    band.outline.SetHeight(band.source.ScaleHeight());
+    return mdlBitmap::CopySelection(band.source, work, band.outline);
 }
 
 }  // namespace selection

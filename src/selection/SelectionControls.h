@@ -1,8 +1,5 @@
 #pragma once
 
-class QAction;
-class clsScrWindow;
-
 namespace surface {
 class PictureBox;
 class SelectionShape;
@@ -10,19 +7,14 @@ class SelectionShape;
 
 namespace selection {
 
-// What the selection commands touch of the main window: the source and work
-// pictures, the outline over the source, the work pane's scroll window, the
-// drag anchor (StartX = -1: no drag in progress) and the two mode items, of
-// which only mnuEditSquare's check is read.
-struct SelectionControls {
-    surface::PictureBox& Picture1;
-    surface::PictureBox& Picture2;
-    surface::SelectionShape& Shape1;
-    clsScrWindow& ScrWindow2;
+// What a selection works on: the source picture, the outline over it, and
+// the anchor of the drag (StartX = -1: no drag in progress), which the main
+// window keeps as its StartX and StartY.
+struct Rubberband {
+    surface::PictureBox& source;
+    surface::SelectionShape& outline;
     float& StartX;
     float& StartY;
-    QAction& mnuEditSquare;
-    QAction& mnuEditRectangle;
 };
 
 }  // namespace selection

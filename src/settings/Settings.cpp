@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+namespace settings {
+
 QString BmpExePath;
 
 namespace {
@@ -21,3 +23,5 @@ QString SettingsFilePath() {
 }
 
 void SetSettingsFilePathForTesting(const QString& path) { settingsFilePathForTesting = path; }
+
+}  // namespace settings

@@ -3,6 +3,8 @@
 #include <QLatin1String>
 #include <QString>
 
+namespace settings {
+
 // The configured external image editor; empty means the system's paint
 // program. Read once at start-up, replaced when the options are confirmed.
 extern QString BmpExePath;
@@ -22,3 +24,5 @@ QString SettingsFilePathFor(const QString& executablePath);
 // For tests only: while `path` is not empty, SettingsFilePath() returns it
 // instead, so tests never touch the file beside the test program.
 void SetSettingsFilePathForTesting(const QString& path);
+
+}  // namespace settings

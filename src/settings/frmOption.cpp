@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace settings {
+
 namespace {
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
@@ -67,7 +69,7 @@ void frmOption::Form_Load() { cmbBmpApp->setText(BmpExePath); }
 void frmOption::cmdOK_Click() {
     BmpExePath = cmbBmpApp->text();
     const QString file = SettingsFilePath();
-    if (WriteIniString(file, kSettingsSection, kBmpExeKey, BmpExePath) == 0) {
+    if (mdlIni::WriteIniString(file, kSettingsSection, kBmpExeKey, BmpExePath) == 0) {
         // Saying nothing would let the user believe the setting was saved.
         surface::MsgBox(QStringLiteral("設定ﾌｧｲﾙ %1 に書き込めませんでした。\n"
                                        "この設定はﾌﾟﾛｸﾞﾗﾑを終了するまでの間だけ有効です。")
@@ -87,3 +89,5 @@ void frmOption::keyPressEvent(QKeyEvent* event) {
     }
     QDialog::keyPressEvent(event);
 }
+
+}  // namespace settings

@@ -7,6 +7,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace settings {
+
 // The options dialog: the external image editor started by the painter
 // commands. It keeps nothing between openings; each one starts from the
 // current BmpExePath.
@@ -36,3 +38,5 @@ protected:
     // button.
     void keyPressEvent(QKeyEvent* event) override;
 };
+
+}  // namespace settings

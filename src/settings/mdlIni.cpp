@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace mdlIni {
+
 namespace {
 
 // The value comes back through a 256-byte buffer that ends in a NUL.
@@ -234,3 +236,5 @@ std::int32_t WriteIniString(const QString& file, const QString& section, const Q
     }
     return out.commit() ? 1 : 0;
 }
+
+}  // namespace mdlIni

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace mdlIni {
+
 // Reads and writes one value of an INI file with the rules of the classic
 // private-profile functions, so a settings file edited by hand reads the way
 // users expect: section and key names match without regard to case, blanks
@@ -26,3 +28,5 @@ QString ReadIniString(const QString& file, const QString& section, const QString
 // or when an argument holds a line break or NUL, which would corrupt the file.
 std::int32_t WriteIniString(const QString& file, const QString& section, const QString& key,
                             const QString& text);
+
+}  // namespace mdlIni

@@ -20,4 +20,35 @@ private:
     int value_ = vbDefault;
 };
 
+// Shows `value` for as long as it lives, then puts back what was shown
+// before: the pointer returns on every way out of a scope, an early return
+// included, and a command run inside another one's wait leaves that one's
+// hourglass standing.
+class ScopedPointer {
+public:
+    ScopedPointer(WindowPointer& pointer, int value)
+        : pointer_(pointer), previous_(pointer.MousePointer()) {
+        pointer_.SetMousePointer(value);
+    }
+    ~ScopedPointer() { pointer_.SetMousePointer(previous_); }
+    ScopedPointer(const ScopedPointer&) = delete;
+    ScopedPointer& operator=(const ScopedPointer&) = delete;
+
+private:
+    WindowPointer& pointer_;
+    int previous_;
+};
+
+// The hourglass of a long command: `surface::BusyPointer busy(pointer);`.
+class BusyPointer : public ScopedPointer {
+public:
+    explicit BusyPointer(WindowPointer& pointer) : ScopedPointer(pointer, vbHourglass) {}
+};
+
+// The ordinary pointer while a message waits for the user.
+class NormalPointer : public ScopedPointer {
+public:
+    explicit NormalPointer(WindowPointer& pointer) : ScopedPointer(pointer, vbDefault) {}
+};
+
 }  // namespace surface

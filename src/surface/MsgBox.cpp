@@ -1,6 +1,7 @@
 #include "surface/MsgBox.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 
 namespace surface {
@@ -17,7 +18,9 @@ MsgBoxRecorder::~MsgBoxRecorder() {
 int MsgBox(const QString& prompt, int style, const QString& title) {
     const QString caption = title.isEmpty() ? QString::fromUtf16(kAppTitle) : title;
     if (activeRecorder) {
-        activeRecorder->shown.append({prompt, style, caption});
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        const bool hourglass = cursor && cursor->shape() == Qt::WaitCursor;
+        activeRecorder->shown.append({prompt, style, caption, hourglass});
         return vbOK;
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -28,6 +28,7 @@ public:
         QString prompt;
         int style;
         QString title;
+        bool underHourglass;  // the application's pointer was the hourglass
     };
     MsgBoxRecorder();
     ~MsgBoxRecorder();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -7,17 +8,27 @@
 // Whole numbers from the window's single-precision geometry.
 namespace surface {
 
-// Nearest whole number, halves to even (the default rounding mode).
+// Nearest whole number, halves to even (the default rounding mode): the one
+// rounding of single-precision geometry. The two forms below build on it.
 inline long long RoundHalfEven(double value) {
     return static_cast<long long>(std::nearbyint(value));
+}
+
+// Rounded as above, for a widget coordinate or size: held within +/- 2^30 so
+// that a far-off value (a bar reaching far above the window, a picture
+// scrolled a long way) never overflows an int; NaN gives 0.
+inline int ToPixels(double value) {
+    constexpr double kLimit = 1 << 30;
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(RoundHalfEven(std::clamp(value, -kLimit, kLimit)));
 }
 
 // Rounded as above; empty when the value does not fit 16 signed bits, so a
 // caller reports the overflow instead of wrapping.
 inline std::optional<std::int16_t> ToInt16(double value) {
-    if (!std::isfinite(value)) return std::nullopt;
-    const double rounded = std::nearbyint(value);
-    if (rounded < -32768.0 || rounded > 32767.0) return std::nullopt;
+    if (!(value > -32769.0 && value < 32768.0)) return std::nullopt;  // NaN too
+    const long long rounded = RoundHalfEven(value);
+    if (rounded < -32768 || rounded > 32767) return std::nullopt;
     return static_cast<std::int16_t>(rounded);
 }
 

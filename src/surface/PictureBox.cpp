@@ -17,11 +17,6 @@ namespace surface {
 
 namespace {
 
-int ToPixels(double value) {
-    const long long rounded = RoundHalfEven(value);
-    return static_cast<int>(std::clamp<long long>(rounded, -(1LL << 30), 1LL << 30));
-}
-
 long ToColourValue(QRgb rgb) {
     return static_cast<long>(qRed(rgb)) | (static_cast<long>(qGreen(rgb)) << 8) |
            (static_cast<long>(qBlue(rgb)) << 16);
@@ -108,31 +103,21 @@ float ContainerScaleHeight(const QWidget* container) {
 }
 
 PictureBox::PictureBox(QWidget* container, Border border)
-    : QWidget(container), border_(border), backColor_(palette().color(QPalette::Window)) {
+    : FloatGeometry<QWidget>(container), border_(border),
+      backColor_(palette().color(QPalette::Window)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    ApplyGeometry();
+    width_ = 1;
+    height_ = 1;
+    Place();
 }
-
-void PictureBox::SetLeft(float left) { left_ = left; ApplyGeometry(); }
-void PictureBox::SetTop(float top) { top_ = top; ApplyGeometry(); }
 
 void PictureBox::Move(float left, std::optional<float> top) {
     left_ = left;
     if (top) top_ = *top;
-    ApplyGeometry();
+    Place();
 }
 
-void PictureBox::SetWidth(float width) {
-    width_ = width;
-    ApplyGeometry();
-    InvalidateDrawing();
-}
-
-void PictureBox::SetHeight(float height) {
-    height_ = height;
-    ApplyGeometry();
-    InvalidateDrawing();
-}
+void PictureBox::Resized() { InvalidateDrawing(); }
 
 float PictureBox::ScaleWidth() const { return std::max(0.0f, width_ - 2.0f * BorderWidth()); }
 float PictureBox::ScaleHeight() const { return std::max(0.0f, height_ - 2.0f * BorderWidth()); }
@@ -141,19 +126,13 @@ QSize PictureBox::ClientPixels() const {
     return {std::max(0, ToPixels(ScaleWidth())), std::max(0, ToPixels(ScaleHeight()))};
 }
 
-void PictureBox::ApplyGeometry() {
-    const int offset = ContainerOffset(parentWidget());
-    setGeometry(ToPixels(left_) + offset, ToPixels(top_) + offset, std::max(0, ToPixels(width_)),
-                std::max(0, ToPixels(height_)));
-}
-
 void PictureBox::SetPicture(const StoredPicture& picture) {
     picture_ = picture;
     if (!picture_.IsEmpty()) picture_.image = ForDrawing(picture_.image);
     if (autoSize_ && !picture_.IsEmpty()) {
         width_ = static_cast<float>(picture_.image.width() + 2 * BorderWidth());
         height_ = static_cast<float>(picture_.image.height() + 2 * BorderWidth());
-        ApplyGeometry();
+        Place();
     }
     InvalidateDrawing();
 }
@@ -270,18 +249,17 @@ void PictureBox::PaintPicture(const StoredPicture& picture, float x1, float y1,
 
 long PictureBox::Point(float x, float y) const {
     EnsureDrawing();
-    const long long px = RoundHalfEven(x), py = RoundHalfEven(y);
+    const int px = ToPixels(x), py = ToPixels(y);
     if (drawing_.isNull() || px < 0 || py < 0 || px >= drawing_.width() || py >= drawing_.height())
         return -1;
-    return ToColourValue(
-        reinterpret_cast<const QRgb*>(drawing_.constScanLine(static_cast<int>(py)))[px]);
+    return ToColourValue(reinterpret_cast<const QRgb*>(drawing_.constScanLine(py))[px]);
 }
 
 void PictureBox::PSet(float x, float y, long colour) {
     QImage& target = ImageForDrawing();
-    const long long px = RoundHalfEven(x), py = RoundHalfEven(y);
+    const int px = ToPixels(x), py = ToPixels(y);
     if (target.isNull() || px < 0 || py < 0 || px >= target.width() || py >= target.height()) return;
-    reinterpret_cast<QRgb*>(target.scanLine(static_cast<int>(py)))[px] = FromColourValue(colour);
+    reinterpret_cast<QRgb*>(target.scanLine(py))[px] = FromColourValue(colour);
     update();
 }
 

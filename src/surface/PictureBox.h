@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "surface/FloatGeometry.h"
 #include "surface/StoredPicture.h"
 
 namespace surface {
@@ -18,7 +19,7 @@ namespace surface {
 //
 // Colours passed to and returned by Point/PSet are the window system's
 // 0x00BBGGRR values (red in the low byte); BackColor takes a QColor.
-class PictureBox : public QWidget {
+class PictureBox : public FloatGeometry<QWidget> {
     Q_OBJECT
 
 public:
@@ -27,15 +28,10 @@ public:
 
     explicit PictureBox(QWidget* container, Border border = Border::None);
 
-    // Outer rectangle, border included, in the container's client pixels.
-    float Left() const { return left_; }
-    float Top() const { return top_; }
-    float Width() const { return width_; }
-    float Height() const { return height_; }
-    void SetLeft(float left);
-    void SetTop(float top);
-    void SetWidth(float width);    // rebuilds the drawing: picture at (0, 0)
-    void SetHeight(float height);  // and the background colour elsewhere
+    // Left, Top, Width and Height (FloatGeometry) are the outer rectangle,
+    // border included, in the container's client pixels. A new width or
+    // height rebuilds the drawing: the picture at (0, 0) and the background
+    // colour elsewhere.
     void Move(float left, std::optional<float> top = std::nullopt);
 
     // Client size: the outer size less the border, never negative.
@@ -90,8 +86,6 @@ public:
     void PSet(float x, float y, long colour);
 
     void Refresh();  // repaints at once
-    bool Visible() const { return !isHidden(); }
-    void SetVisible(bool visible) { setVisible(visible); }
 
     // Files dragged from the file manager may be dropped (OLEDropMode 1).
     int OLEDropMode() const { return oleDropMode_; }
@@ -114,6 +108,7 @@ signals:
     void DragDrop(QObject* source, float x, float y);
 
 protected:
+    void Resized() override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -126,14 +121,12 @@ protected:
 private:
     // The drawing for writing in place (detached from every other copy).
     QImage& ImageForDrawing();
-    void ApplyGeometry();
     void InvalidateDrawing();
     void EnsureDrawing() const;
     QSize ClientPixels() const;
     bool AcceptsDrag(const QMimeData* data) const;
 
     Border border_;
-    float left_ = 0, top_ = 0, width_ = 1, height_ = 1;
     StoredPicture picture_;
     bool autoSize_ = false;
     bool autoRedraw_ = false;

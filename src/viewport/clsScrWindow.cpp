@@ -6,6 +6,9 @@
 
 using surface::PictureBox;
 using surface::ScrollBar;
+using surface::ToPixels;
+
+namespace viewport {
 
 namespace {
 
@@ -19,10 +22,6 @@ void SetBarStep(ScrollBar* bar, std::int32_t value, bool large) {
     if (!step) return;
     if (large) bar->SetLargeChange(*step);
     else bar->SetSmallChange(*step);
-}
-
-std::int32_t ToInt32(double value) {
-    return static_cast<std::int32_t>(surface::RoundHalfEven(value));
 }
 
 }  // namespace
@@ -56,12 +55,12 @@ void clsScrWindow::SetHSmallChange(std::int32_t value) {
 
 std::int32_t clsScrWindow::Height() const {
     const float barHeight = hscrBar_->Visible() ? hscrBar_->Height() : 0.0f;
-    return ToInt32(mainWindow_->Height() + barHeight);
+    return ToPixels(mainWindow_->Height() + barHeight);
 }
 
 std::int32_t clsScrWindow::Width() const {
     const float barWidth = vscrBar_->Visible() ? vscrBar_->Width() : 0.0f;
-    return ToInt32(mainWindow_->Width() + barWidth);
+    return ToPixels(mainWindow_->Width() + barWidth);
 }
 
 bool clsScrWindow::SetScrWindow(QWidget* form, const QString& hScrName, const QString& vScrName) {
@@ -94,10 +93,10 @@ bool clsScrWindow::ResizeScrWindow(std::int32_t windowWidth, std::int32_t window
 
     // 1. The outer size; -1 keeps the current one.
     std::int32_t W, H;
-    if (windowWidth == -1) W = ToInt32(V.Visible() ? B.Width() + V.Width() : B.Width());
+    if (windowWidth == -1) W = ToPixels(V.Visible() ? B.Width() + V.Width() : B.Width());
     else if (windowWidth < 0) W = 0;
     else W = windowWidth;
-    if (windowHeight == -1) H = ToInt32(Hz.Visible() ? B.Height() + Hz.Height() : B.Height());
+    if (windowHeight == -1) H = ToPixels(Hz.Visible() ? B.Height() + Hz.Height() : B.Height());
     else if (windowHeight < 0) H = 0;
     else H = windowHeight;
 
@@ -161,3 +160,5 @@ void clsScrWindow::hscrBar_Change() {
     if (!childWindow_ || !hscrBar_) return;
     childWindow_->Move(-static_cast<float>(hscrBar_->Value()), childWindow_->Top());
 }
+
+}  // namespace viewport

@@ -12,6 +12,8 @@ namespace surface {
 class PictureBox;
 }  // namespace surface
 
+namespace viewport {
+
 // A pane as a scrolling viewport: a container picture box (MainWindow) that
 // holds a child picture box (ChildWindow), and two scroll bars created on the
 // window along the container's right and bottom edges. A bar shows only when
@@ -70,3 +72,5 @@ private:
     std::int32_t hLargeChange_ = 600;
     std::int32_t hSmallChange_ = 60;
 };
+
+}  // namespace viewport

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "app/SmallCommands.h"
+#include "MainWindowProbe.h"
 #include "app/frmMain.h"
 #include "settings/Settings.h"
 #include "settings/frmOption.h"
@@ -13,6 +14,7 @@
 #include "surface/ScrollBar.h"
 #include "surface/SelectionShape.h"
 
+using app::frmMain;
 using surface::PictureBox;
 
 namespace {
@@ -44,6 +46,9 @@ private slots:
     void menuStates();
     void droppedFileOpensInTheSourcePane();
     void dragOverTheSourceCopiesIntoTheWorkPane();
+    void workPaneFollowsTheCopiedSize();
+    void modeItemsAlwaysHoldOppositeChecks_data();
+    void modeItemsAlwaysHoldOppositeChecks();
     void startupReadsTheEditorPath();
     void settingsCommandShowsTheOptionsModally();
     void imageMenuTransformsTheWorkPicture();
@@ -54,36 +59,37 @@ private slots:
 
 void FrmMainTest::startupShowsTwoEmptyPanesAtTheDesignSize() {
     frmMain form;
+    MainWindowProbe w(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     QCOMPARE(form.windowTitle(), QStringLiteral("Prismule"));
     QCOMPARE(form.Client()->size(), QSize(615, 378));
-    QCOMPARE(form.lblSep->Left(), 305.0f);
-    QCOMPARE(form.lblSep->Width(), 5.0f);
-    QCOMPARE(form.Picture1m->Left(), 0.0f);
-    QCOMPARE(form.Picture1m->Width(), 305.0f);
-    QCOMPARE(form.Picture2m->Left(), 310.0f);
-    QCOMPARE(form.Picture2m->Width(), 305.0f);
-    QCOMPARE(form.Picture1m->Height(), 378.0f);
-    QCOMPARE(form.Picture2m->Height(), 378.0f);
+    QCOMPARE(w.lblSep->Left(), 305.0f);
+    QCOMPARE(w.lblSep->Width(), 5.0f);
+    QCOMPARE(w.Picture1m->Left(), 0.0f);
+    QCOMPARE(w.Picture1m->Width(), 305.0f);
+    QCOMPARE(w.Picture2m->Left(), 310.0f);
+    QCOMPARE(w.Picture2m->Width(), 305.0f);
+    QCOMPARE(w.Picture1m->Height(), 378.0f);
+    QCOMPARE(w.Picture2m->Height(), 378.0f);
     for (const char* name : {"hscr1", "vscr1", "hscr2", "vscr2"}) {
         auto* bar = form.Client()->findChild<surface::ScrollBar*>(QString::fromLatin1(name));
         QVERIFY2(bar, name);
         QVERIFY2(!bar->Visible(), name);
     }
-    QVERIFY(!form.Shape1->Visible());
-    QVERIFY(!form.pctTmp->Visible());
-    QVERIFY(form.Picture1->Picture().IsEmpty());
-    QVERIFY(form.Picture2->Picture().IsEmpty());
+    QVERIFY(!w.Shape1->Visible());
+    QVERIFY(!w.pctTmp->Visible());
+    QVERIFY(w.Picture1->Picture().IsEmpty());
+    QVERIFY(w.Picture2->Picture().IsEmpty());
     QCOMPARE(form.StartX, -1.0f);
     QCOMPARE(form.StartY, -1.0f);
-    QVERIFY(form.mnuEditSquare->isChecked());
-    QVERIFY(!form.mnuEditRectangle->isChecked());
-    QCOMPARE(form.lblSep->cursor().shape(), Qt::SizeHorCursor);
+    QVERIFY(w.mnuEditSquare->isChecked());
+    QVERIFY(!w.mnuEditRectangle->isChecked());
+    QCOMPARE(w.lblSep->cursor().shape(), Qt::SizeHorCursor);
     // The bar reaches far above and below the client area.
-    QVERIFY(form.lblSep->Top() < 0);
-    QVERIFY(form.lblSep->Top() + form.lblSep->Height() > 378);
+    QVERIFY(w.lblSep->Top() < 0);
+    QVERIFY(w.lblSep->Top() + w.lblSep->Height() > 378);
 }
 
 void FrmMainTest::resizeLaysOutBothPanes_data() {
@@ -112,30 +118,33 @@ void FrmMainTest::resizeLaysOutBothPanes() {
     QFETCH(float, workWidth);
 
     frmMain form;
+
+    MainWindowProbe w(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     ResizeClient(form, clientWidth, clientHeight);
 
-    QCOMPARE(form.lblSep->Left(), separatorLeft);
-    QCOMPARE(form.Picture1m->Width(), sourceWidth);
-    QCOMPARE(form.Picture2m->Left(), workLeft);
-    QCOMPARE(form.Picture2m->Width(), workWidth);
+    QCOMPARE(w.lblSep->Left(), separatorLeft);
+    QCOMPARE(w.Picture1m->Width(), sourceWidth);
+    QCOMPARE(w.Picture2m->Left(), workLeft);
+    QCOMPARE(w.Picture2m->Width(), workWidth);
     // Each pane, bars included, is as tall as the client area.
     QCOMPARE(form.ScrWindow1.Height(), clientHeight);
     QCOMPARE(form.ScrWindow2.Height(), clientHeight);
-    QCOMPARE(form.Picture1m->Top(), 0.0f);
-    QCOMPARE(form.Picture2m->Top(), 0.0f);
+    QCOMPARE(w.Picture1m->Top(), 0.0f);
+    QCOMPARE(w.Picture2m->Top(), 0.0f);
 }
 
 void FrmMainTest::clientWidthZeroChangesNothing() {
     frmMain form;
+    MainWindowProbe w(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // A minimised window reports a client width of 0: the layout stops.
     form.Client()->resize(0, 100);
-    QCOMPARE(form.lblSep->Left(), 305.0f);
-    QCOMPARE(form.Picture1m->Width(), 305.0f);
-    QCOMPARE(form.Picture2m->Width(), 305.0f);
+    QCOMPARE(w.lblSep->Left(), 305.0f);
+    QCOMPARE(w.Picture1m->Width(), 305.0f);
+    QCOMPARE(w.Picture2m->Width(), 305.0f);
 }
 
 void FrmMainTest::menuStates_data() {
@@ -152,35 +161,37 @@ void FrmMainTest::menuStates() {
     QFETCH(bool, workPicture);
 
     frmMain form;
-    if (sourcePicture) form.Picture1->SetPicture({Filled(20, 10, 0xff112233), false});
-    if (workPicture) form.Picture2->SetPicture({Filled(5, 5, 0xff445566), false});
+
+    MainWindowProbe w(form);
+    if (sourcePicture) w.Picture1->SetPicture({Filled(20, 10, 0xff112233), false});
+    if (workPicture) w.Picture2->SetPicture({Filled(5, 5, 0xff445566), false});
 
     // Every item starts out of date on purpose: only opening a menu updates it.
-    for (QMenu* menu : {form.mnuFile, form.mnuEdit, form.mnuChange})
+    for (QMenu* menu : {w.mnuFile, w.mnuEdit, w.mnuChange})
         for (QAction* item : menu->actions()) item->setEnabled(!item->isEnabled());
-    emit form.mnuFile->aboutToShow();
-    emit form.mnuEdit->aboutToShow();
-    emit form.mnuChange->aboutToShow();
+    emit w.mnuFile->aboutToShow();
+    emit w.mnuEdit->aboutToShow();
+    emit w.mnuChange->aboutToShow();
 
-    QCOMPARE(form.mnuFilePaint->isEnabled(), sourcePicture);
-    QCOMPARE(form.mnuFileSaveas->isEnabled(), workPicture);
-    QCOMPARE(form.mnuEditAll->isEnabled(), sourcePicture);
-    QCOMPARE(form.mnuEditSquare->isEnabled(), sourcePicture);
-    QCOMPARE(form.mnuEditRectangle->isEnabled(), sourcePicture);
-    QCOMPARE(form.mnuChangePrismule->isEnabled(), workPicture);
-    QCOMPARE(form.mnuChangeTile->isEnabled(), workPicture);
-    for (QAction* item : form.mnuTurnChild) QCOMPARE(item->isEnabled(), workPicture);
+    QCOMPARE(w.mnuFilePaint->isEnabled(), sourcePicture);
+    QCOMPARE(w.mnuFileSaveas->isEnabled(), workPicture);
+    QCOMPARE(w.mnuEditAll->isEnabled(), sourcePicture);
+    QCOMPARE(w.mnuEditSquare->isEnabled(), sourcePicture);
+    QCOMPARE(w.mnuEditRectangle->isEnabled(), sourcePicture);
+    QCOMPARE(w.mnuChangePrismule->isEnabled(), workPicture);
+    QCOMPARE(w.mnuChangeTile->isEnabled(), workPicture);
+    for (QAction* item : w.mnuTurnChild) QCOMPARE(item->isEnabled(), workPicture);
     // The check marks are the selection mode's, not the menu state's.
-    QVERIFY(form.mnuEditSquare->isChecked());
-    QVERIFY(!form.mnuEditRectangle->isChecked());
+    QVERIFY(w.mnuEditSquare->isChecked());
+    QVERIFY(!w.mnuEditRectangle->isChecked());
 
     // A work picture emptied by a too-small selection disables its commands again.
-    form.Picture2->SetPicture({});
-    emit form.mnuFile->aboutToShow();
-    emit form.mnuChange->aboutToShow();
-    QVERIFY(!form.mnuFileSaveas->isEnabled());
-    QVERIFY(!form.mnuChangePrismule->isEnabled());
-    for (QAction* item : form.mnuTurnChild) QVERIFY(!item->isEnabled());
+    w.Picture2->SetPicture({});
+    emit w.mnuFile->aboutToShow();
+    emit w.mnuChange->aboutToShow();
+    QVERIFY(!w.mnuFileSaveas->isEnabled());
+    QVERIFY(!w.mnuChangePrismule->isEnabled());
+    for (QAction* item : w.mnuTurnChild) QVERIFY(!item->isEnabled());
 }
 
 void FrmMainTest::droppedFileOpensInTheSourcePane() {
@@ -189,44 +200,107 @@ void FrmMainTest::droppedFileOpensInTheSourcePane() {
     QVERIFY(Filled(500, 400, 0xff204060).save(path, "BMP"));
 
     frmMain form;
+
+    MainWindowProbe w(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form.Picture1, &enter);
+    QApplication::sendEvent(w.Picture1, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form.Picture1, &drop);
+    QApplication::sendEvent(w.Picture1, &drop);
 
-    QCOMPARE(form.Picture1->Width(), 500.0f);
-    QCOMPARE(form.Picture1->Height(), 400.0f);
+    QCOMPARE(w.Picture1->Width(), 500.0f);
+    QCOMPARE(w.Picture1->Height(), 400.0f);
     // The source pane laid itself out around the picture; the work pane did not change.
     QVERIFY(form.Client()->findChild<surface::ScrollBar*>(QStringLiteral("hscr1"))->Visible());
     QVERIFY(form.Client()->findChild<surface::ScrollBar*>(QStringLiteral("vscr1"))->Visible());
     QVERIFY(!form.Client()->findChild<surface::ScrollBar*>(QStringLiteral("hscr2"))->Visible());
-    QVERIFY(form.Picture2->Picture().IsEmpty());
+    QVERIFY(w.Picture2->Picture().IsEmpty());
 }
 
 void FrmMainTest::dragOverTheSourceCopiesIntoTheWorkPane() {
     frmMain form;
+    MainWindowProbe w(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QImage source(100, 80, QImage::Format_RGB32);
     for (int y = 0; y < source.height(); ++y)
         for (int x = 0; x < source.width(); ++x) source.setPixel(x, y, qRgb(x, y, 200));
-    form.Picture1->SetPicture({source, false});
+    w.Picture1->SetPicture({source, false});
 
     // Square mode: 30 right and 20 down gives a 20 x 20 square at the anchor.
-    QTest::mousePress(form.Picture1, Qt::LeftButton, {}, QPoint(10, 15));
-    QTest::mouseMove(form.Picture1, QPoint(40, 35));
-    QTest::mouseRelease(form.Picture1, Qt::LeftButton, {}, QPoint(40, 35));
+    QTest::mousePress(w.Picture1, Qt::LeftButton, {}, QPoint(10, 15));
+    QTest::mouseMove(w.Picture1, QPoint(40, 35));
+    QTest::mouseRelease(w.Picture1, Qt::LeftButton, {}, QPoint(40, 35));
 
-    QCOMPARE(form.Picture2->Picture().image.size(), QSize(20, 20));
-    QCOMPARE(form.Picture2->Picture().image.pixel(0, 0), source.pixel(10, 15));
-    QCOMPARE(form.Picture2->Picture().image.pixel(19, 19), source.pixel(29, 34));
-    QVERIFY(form.Shape1->Visible());
+    QCOMPARE(w.Picture2->Picture().image.size(), QSize(20, 20));
+    QCOMPARE(w.Picture2->Picture().image.pixel(0, 0), source.pixel(10, 15));
+    QCOMPARE(w.Picture2->Picture().image.pixel(19, 19), source.pixel(29, 34));
+    QVERIFY(w.Shape1->Visible());
     QCOMPARE(form.StartX, -1.0f);
+}
+
+void FrmMainTest::workPaneFollowsTheCopiedSize() {
+    frmMain form;
+    MainWindowProbe w(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    w.Picture1->SetPicture({Filled(400, 500, 0xff336699), false});
+    QVERIFY(!form.ScrWindow2.hscrBar()->Visible());
+    QVERIFY(!form.ScrWindow2.vscrBar()->Visible());
+    const int paneWidth = form.ScrWindow2.Width(), paneHeight = form.ScrWindow2.Height();
+
+    // Larger than the pane: both bars, ranged to the overflow.
+    w.mnuEditAll->trigger();
+    QVERIFY(form.ScrWindow2.hscrBar()->Visible());
+    QVERIFY(form.ScrWindow2.vscrBar()->Visible());
+    QCOMPARE(form.ScrWindow2.hscrBar()->maximum(), int(400 - w.Picture2m->ScaleWidth()));
+    QCOMPARE(form.ScrWindow2.vscrBar()->maximum(), int(500 - w.Picture2m->ScaleHeight()));
+    QCOMPARE(form.ScrWindow2.Width(), paneWidth);
+    QCOMPARE(form.ScrWindow2.Height(), paneHeight);
+
+    // The pane keeps its outer size and drops the bars for a small copy.
+    QTest::mousePress(w.Picture1, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(w.Picture1, QPoint(30, 30));
+    QTest::mouseRelease(w.Picture1, Qt::LeftButton, {}, QPoint(30, 30));
+    QCOMPARE(w.Picture2->Picture().image.size(), QSize(20, 20));
+    QVERIFY(!form.ScrWindow2.hscrBar()->Visible());
+    QVERIFY(!form.ScrWindow2.vscrBar()->Visible());
+    QCOMPARE(form.ScrWindow2.Width(), paneWidth);
+    QCOMPARE(form.ScrWindow2.Height(), paneHeight);
+}
+
+void FrmMainTest::modeItemsAlwaysHoldOppositeChecks_data() {
+    QTest::addColumn<QString>("choices");  // S square, R rectangle, in order
+    QTest::newRow("square while square") << "S";
+    QTest::newRow("rectangle") << "R";
+    QTest::newRow("rectangle twice") << "RR";
+    QTest::newRow("rectangle, then square") << "RS";
+    QTest::newRow("rectangle, then square twice") << "RSS";
+}
+
+void FrmMainTest::modeItemsAlwaysHoldOppositeChecks() {
+    QFETCH(QString, choices);
+    frmMain form;
+    MainWindowProbe w(form);
+    QVERIFY(w.mnuEditSquare->isChecked());
+    QVERIFY(!w.mnuEditRectangle->isChecked());
+    for (const QChar choice : choices) {
+        const bool square = choice == u'S';
+        (square ? w.mnuEditSquare : w.mnuEditRectangle)->trigger();
+        QCOMPARE(w.mnuEditSquare->isChecked(), square);
+        QCOMPARE(w.mnuEditRectangle->isChecked(), !square);
+    }
+    // The mode applies to the next drag: free now, or square.
+    w.Picture1->SetPicture({Filled(100, 80, 0xff102030), false});
+    QTest::mousePress(w.Picture1, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(w.Picture1, QPoint(50, 30));
+    QTest::mouseRelease(w.Picture1, Qt::LeftButton, {}, QPoint(50, 30));
+    const bool square = choices.endsWith(u'S');
+    QCOMPARE(w.Picture2->Picture().image.size(), square ? QSize(20, 20) : QSize(40, 20));
 }
 
 void FrmMainTest::startupReadsTheEditorPath() {
@@ -236,56 +310,60 @@ void FrmMainTest::startupReadsTheEditorPath() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Path]\nBMPExe=/opt/my paint/paint\n");
     file.close();
-    SetSettingsFilePathForTesting(ini);
-    BmpExePath = QStringLiteral("stale");
+    settings::SetSettingsFilePathForTesting(ini);
+    settings::BmpExePath = QStringLiteral("stale");
     {
         frmMain form;
-        QCOMPARE(BmpExePath, QStringLiteral("/opt/my paint/paint"));
+        MainWindowProbe w(form);
+        QCOMPARE(settings::BmpExePath, QStringLiteral("/opt/my paint/paint"));
     }
     // No settings file: no editor configured.
-    SetSettingsFilePathForTesting(dir.filePath(QStringLiteral("missing.ini")));
+    settings::SetSettingsFilePathForTesting(dir.filePath(QStringLiteral("missing.ini")));
     {
         frmMain form;
-        QVERIFY(BmpExePath.isEmpty());
+        MainWindowProbe w(form);
+        QVERIFY(settings::BmpExePath.isEmpty());
     }
-    SetSettingsFilePathForTesting(QString());
+    settings::SetSettingsFilePathForTesting(QString());
 }
 
 void FrmMainTest::settingsCommandShowsTheOptionsModally() {
     frmMain form;
+    MainWindowProbe w(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     bool sawDialog = false;
     QTimer::singleShot(0, [&] {
-        QTRY_VERIFY(qobject_cast<frmOption*>(QApplication::activeModalWidget()));
+        QTRY_VERIFY(qobject_cast<settings::frmOption*>(QApplication::activeModalWidget()));
         sawDialog = true;
         QApplication::activeModalWidget()->close();
     });
-    form.mnuOptionSetting->trigger();  // returns when the dialog is closed
+    w.mnuOptionSetting->trigger();  // returns when the dialog is closed
     QVERIFY(sawDialog);
     QVERIFY(!QApplication::activeModalWidget());
 }
 
 void FrmMainTest::imageMenuTransformsTheWorkPicture() {
     frmMain form;
+    MainWindowProbe w(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QImage source(300, 200, QImage::Format_RGB32);
     for (int y = 0; y < source.height(); ++y)
         for (int x = 0; x < source.width(); ++x) source.setPixel(x, y, qRgb(x % 256, y, 7));
-    form.Picture1->SetPicture({source, false});
+    w.Picture1->SetPicture({source, false});
 
-    form.mnuEditAll->trigger();
-    QCOMPARE(form.Picture2->Picture().image, source);
-    form.mnuChangeTile->trigger();
-    const QImage tile = form.Picture2->Picture().image;
+    w.mnuEditAll->trigger();
+    QCOMPARE(w.Picture2->Picture().image, source);
+    w.mnuChangeTile->trigger();
+    const QImage tile = w.Picture2->Picture().image;
     QCOMPARE(tile.size(), QSize(600, 400));
     QCOMPARE(tile.pixel(599, 399), source.pixel(0, 0));
     // The work pane laid itself out around the doubled picture.
-    QCOMPARE(form.ScrWindow2.hscrBar()->Max(), 600 - int(form.Picture2m->ScaleWidth()));
+    QCOMPARE(form.ScrWindow2.hscrBar()->Max(), 600 - int(w.Picture2m->ScaleWidth()));
 
-    form.mnuTurnChild[0]->trigger();  // 90 degrees clockwise
-    const QImage turned = form.Picture2->Picture().image;
+    w.mnuTurnChild[0]->trigger();  // 90 degrees clockwise
+    const QImage turned = w.Picture2->Picture().image;
     QCOMPARE(turned.size(), QSize(400, 600));
     QCOMPARE(turned.pixel(399, 0), tile.pixel(0, 0));
     QCOMPARE(form.MousePointer(), 0);
@@ -293,29 +371,31 @@ void FrmMainTest::imageMenuTransformsTheWorkPicture() {
 
 void FrmMainTest::doubleClickOnAnEmptySourceStartsNothing() {
     frmMain form;
+    MainWindowProbe w(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     surface::MsgBoxRecorder boxes;
-    BmpExePath = QStringLiteral("/nonexistent/editor");  // would complain if started
-    QTest::mouseDClick(form.Picture1, Qt::LeftButton, {}, QPoint(0, 0));
+    settings::BmpExePath = QStringLiteral("/nonexistent/editor");  // would complain if started
+    QTest::mouseDClick(w.Picture1, Qt::LeftButton, {}, QPoint(0, 0));
     QVERIFY(boxes.shown.isEmpty());
     QCOMPARE(form.MousePointer(), 0);
-    QVERIFY(form.Picture2->Picture().IsEmpty());
+    QVERIFY(w.Picture2->Picture().IsEmpty());
 
     // With a picture the same double click runs the edit command, which here
     // cannot find its editor.
-    form.Picture1->SetPicture({Filled(8, 8, 0xff102030), false});
-    QTest::mouseDClick(form.Picture1, Qt::LeftButton, {}, QPoint(1, 1));
+    w.Picture1->SetPicture({Filled(8, 8, 0xff102030), false});
+    QTest::mouseDClick(w.Picture1, Qt::LeftButton, {}, QPoint(1, 1));
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown.first().prompt, QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません"));
     QCOMPARE(form.MousePointer(), 0);
-    BmpExePath.clear();
+    settings::BmpExePath.clear();
 }
 
 void FrmMainTest::versionBox() {
     frmMain form;
+    MainWindowProbe w(form);
     surface::MsgBoxRecorder boxes;
-    form.mnuHelpVersion->trigger();
+    w.mnuHelpVersion->trigger();
     QCOMPARE(boxes.shown.size(), 1);
     const auto& box = boxes.shown.first();
     QCOMPARE(box.style, int(surface::vbInformation));
@@ -329,9 +409,10 @@ void FrmMainTest::versionBox() {
 
 void FrmMainTest::exitClosesTheWindow() {
     frmMain form;
+    MainWindowProbe w(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.mnuFileExit->trigger();
+    w.mnuFileExit->trigger();
     QVERIFY(!form.isVisible());
     // Closing the only window ends the program's event loop.
     QVERIFY(form.testAttribute(Qt::WA_QuitOnClose));

@@ -1,12 +1,14 @@
 #include <QMimeData>
 #include <QtTest>
 
+#include "MainWindowProbe.h"
 #include "app/frmMain.h"
 #include "app/mdlSeparator.h"
 #include "surface/Label.h"
 #include "surface/PictureBox.h"
 #include "surface/ScrollBar.h"
 
+using app::frmMain;
 using surface::PictureBox;
 
 namespace {
@@ -64,66 +66,71 @@ void SplitterTest::dropOnAPaneMovesTheSplitter() {
     QFETCH(float, separatorLeft);
 
     frmMain form;
+
+    MainWindowProbe w(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.Picture1->SetPicture({Filled(60, 40), false});
-    form.Picture2->SetPicture({Filled(60, 40), false});
+    w.Picture1->SetPicture({Filled(60, 40), false});
+    w.Picture2->SetPicture({Filled(60, 40), false});
 
     DropBarOn(form.findChild<PictureBox*>(target), {x, 5});
 
-    QCOMPARE(form.lblSep->Left(), separatorLeft);
-    QCOMPARE(form.Picture1m->Width(), separatorLeft);
-    QCOMPARE(form.Picture2m->Left(), separatorLeft + 5);
-    QCOMPARE(form.Picture2m->Width(), 615 - (separatorLeft + 5));
+    QCOMPARE(w.lblSep->Left(), separatorLeft);
+    QCOMPARE(w.Picture1m->Width(), separatorLeft);
+    QCOMPARE(w.Picture2m->Left(), separatorLeft + 5);
+    QCOMPARE(w.Picture2m->Width(), 615 - (separatorLeft + 5));
     QCOMPARE(form.ScrWindow1.Height(), 378);
     QCOMPARE(form.ScrWindow2.Height(), 378);
 }
 
 void SplitterTest::dropOnAScrolledPictureLandsUnderThePointer() {
     frmMain form;
+    MainWindowProbe w(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.Picture2->SetPicture({Filled(1000, 100), false});
+    w.Picture2->SetPicture({Filled(1000, 100), false});
     QVERIFY(form.ScrWindow2.ResizeScrWindow(-1, -1));
     form.ScrWindow2.hscrBar()->SetValue(200);
-    QCOMPARE(form.Picture2->Left(), -200.0f);
+    QCOMPARE(w.Picture2->Left(), -200.0f);
 
     // 250 pixels into the picture is 50 pixels into the frame's client area.
-    DropBarOn(form.Picture2, {250, 5});
-    QCOMPARE(form.lblSep->Left(), 310.0f + 2 + 50);
+    DropBarOn(w.Picture2, {250, 5});
+    QCOMPARE(w.lblSep->Left(), 310.0f + 2 + 50);
 }
 
 void SplitterTest::dropNearTheRightEdgeLeavesAZeroWidthWorkPane() {
     frmMain form;
+    MainWindowProbe w(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     // The work frame's client area starts at 312: the bar lands at 611, the
     // work frame at 616, one pixel beyond the client area.
-    DropBarOn(form.Picture2m, {299, 5});
-    QCOMPARE(form.lblSep->Left(), 611.0f);
-    QCOMPARE(form.Picture2m->Left(), 616.0f);
+    DropBarOn(w.Picture2m, {299, 5});
+    QCOMPARE(w.lblSep->Left(), 611.0f);
+    QCOMPARE(w.Picture2m->Left(), 616.0f);
     // A computed width of exactly -1 keeps the frame's previous width.
-    QCOMPARE(form.Picture2m->Width(), 305.0f);
+    QCOMPARE(w.Picture2m->Width(), 305.0f);
 
-    DropBarOn(form.Picture1m, {605, 5});  // 607: the work pane gets 3 pixels
-    QCOMPARE(form.Picture2m->Width(), 3.0f);
-    DropBarOn(form.Picture1m, {608, 5});  // 610: the work pane gets 0
-    QCOMPARE(form.Picture2m->Width(), 0.0f);
+    DropBarOn(w.Picture1m, {605, 5});  // 607: the work pane gets 3 pixels
+    QCOMPARE(w.Picture2m->Width(), 3.0f);
+    DropBarOn(w.Picture1m, {608, 5});  // 610: the work pane gets 0
+    QCOMPARE(w.Picture2m->Width(), 0.0f);
 
     const QSize frame = form.size() - form.Client()->size();
     form.resize(frame + QSize(800, 378));
     QTRY_COMPARE(form.Client()->width(), 800);
-    QCOMPARE(form.Picture2m->Width(), 800.0f - 615);
+    QCOMPARE(w.Picture2m->Width(), 800.0f - 615);
 }
 
 void SplitterTest::onlyThePanesTakeTheDrop() {
     frmMain form;
+    MainWindowProbe w(form);
     for (const char* name : {"Picture1m", "Picture1", "Picture2m", "Picture2"})
         QVERIFY2(form.findChild<QWidget*>(QString::fromLatin1(name))->acceptDrops(), name);
     // The bar itself, the scroll bars and the window's background take no drop,
     // so a release there ends the drag with no effect.
-    QVERIFY(!form.lblSep->acceptDrops());
+    QVERIFY(!w.lblSep->acceptDrops());
     QVERIFY(!form.Client()->acceptDrops());
     for (const char* name : {"hscr1", "vscr1", "hscr2", "vscr2"})
         QVERIFY2(!form.findChild<QWidget*>(QString::fromLatin1(name))->acceptDrops(), name);
@@ -131,7 +138,7 @@ void SplitterTest::onlyThePanesTakeTheDrop() {
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/x.bmp"))});
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form.Picture2, &enter);
+    QApplication::sendEvent(w.Picture2, &enter);
     QVERIFY(!enter.isAccepted());
 }
 

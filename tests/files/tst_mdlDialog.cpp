@@ -45,12 +45,12 @@ private:
         file.write(bytes);
     }
     static QString RunOpen(const QString& initialDir) {
-        return mdlDialog::ShowOpenDialog(nullptr, initialDir, OpenPictureFilter(),
+        return mdlDialog::ShowOpenDialog(nullptr, initialDir, files::OpenPictureFilter(),
                                          QStringLiteral("ファイルを開く"));
     }
     static QString RunSave() {
         return mdlDialog::ShowSaveDialog(nullptr, QStringLiteral("untitled.bmp"),
-                                         SavePictureFilter(), QStringLiteral("名前をつけて保存"));
+                                         files::SavePictureFilter(), QStringLiteral("名前をつけて保存"));
     }
 
     QTemporaryDir dir_;
@@ -149,8 +149,8 @@ void tst_mdlDialog::fileTypes() {
 
     const QString result =
         save ? mdlDialog::ShowSaveDialog(&owner, QStringLiteral("untitled.bmp"),
-                                         SavePictureFilter(), caption)
-             : mdlDialog::ShowOpenDialog(&owner, dir_.path(), OpenPictureFilter(), caption);
+                                         files::SavePictureFilter(), caption)
+             : mdlDialog::ShowOpenDialog(&owner, dir_.path(), files::OpenPictureFilter(), caption);
     QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
     QCOMPARE(shownTypes, types);
     QCOMPARE(firstSelected, 0);

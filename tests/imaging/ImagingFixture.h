@@ -6,14 +6,10 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "surface/MousePointer.h"
 #include "surface/PictureBox.h"
-#include "surface/ScrollBar.h"
-#include "viewport/clsScrWindow.h"
 
-// The controls the image menu works on, set up as the main window sets them
-// up: the work picture in its framed pane with a scroll window, and the hidden
-// scratch box.
+// The boxes the image operations work on, set up as the main window sets them
+// up: the work picture in its frame, and the hidden scratch box.
 struct ImagingFixture {
     using Border = surface::PictureBox::Border;
 
@@ -21,8 +17,6 @@ struct ImagingFixture {
     surface::PictureBox& Picture2m = *new surface::PictureBox(&form, Border::FixedSingle);
     surface::PictureBox& Picture2 = *new surface::PictureBox(&Picture2m);
     surface::PictureBox& pctTmp = *new surface::PictureBox(&form);
-    clsScrWindow ScrWindow2;
-    surface::WindowPointer pointer;
 
     ImagingFixture() {
         form.resize(420, 300);
@@ -37,9 +31,6 @@ struct ImagingFixture {
         pctTmp.SetAutoRedraw(true);
         pctTmp.SetAutoSize(true);
         pctTmp.SetVisible(false);
-        ScrWindow2.SetMainWindow(&Picture2m);
-        ScrWindow2.SetChildWindow(&Picture2);
-        ScrWindow2.SetScrWindow(&form, QStringLiteral("hscr2"), QStringLiteral("vscr2"));
     }
 
     void SetWork(const QImage& image) { Picture2.SetPicture({image, false}); }

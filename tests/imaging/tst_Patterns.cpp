@@ -3,12 +3,13 @@
 #include "ImagingFixture.h"
 #include "LiteralCommands.h"
 #include "imaging/Patterns.h"
+#include "imaging/PictureTooLarge.h"
 
 namespace {
 
 enum class Pattern { Mirror, Tile };
 
-bool Run(Pattern pattern, surface::PictureBox& box) {
+surface::Result Run(Pattern pattern, surface::PictureBox& box) {
     return pattern == Pattern::Mirror ? mdlBitmap::MakeMirrorPattern(box)
                                       : mdlBitmap::MakeTilePattern(box);
 }
@@ -67,7 +68,7 @@ void PatternsTest::smallPicturesGiveTheirPatterns() {
     QFETCH(QStringList, after);
     ImagingFixture f;
     f.SetWork(FromRows(before));
-    QVERIFY(Run(pattern, f.Picture2));
+    QVERIFY(Run(pattern, f.Picture2).IsDone());
     QCOMPARE(f.Work(), FromRows(after));
     QCOMPARE(f.Picture2.Width(), float(after.first().size()));
     QCOMPARE(f.Picture2.Height(), float(after.size()));
@@ -89,7 +90,7 @@ void PatternsTest::matchesThePixelByPixelCommand() {
     ImagingFixture fast, slow;
     fast.SetWork(picture);
     slow.SetWork(picture);
-    QVERIFY(Run(pattern, fast.Picture2));
+    QVERIFY(Run(pattern, fast.Picture2).IsDone());
     RunLiteral(pattern, slow.Picture2);
     QCOMPARE(fast.Picture2.Width(), slow.Picture2.Width());
     QCOMPARE(fast.Picture2.Height(), slow.Picture2.Height());
@@ -111,7 +112,7 @@ void PatternsTest::mirrorSeesWhatWasDrawnSinceStoringAndTileDoesNot() {
         f->SetWork(picture);
         f->Picture2.PSet(1, 4, 0x123456);  // drawn, not stored
     }
-    QVERIFY(Run(pattern, fast.Picture2));
+    QVERIFY(Run(pattern, fast.Picture2).IsDone());
     RunLiteral(pattern, slow.Picture2);
     QCOMPARE(fast.Work(), slow.Work());
     const bool drawnPixelTookPart = fast.Picture2.Point(1, 4) == 0x123456;
@@ -121,7 +122,7 @@ void PatternsTest::mirrorSeesWhatWasDrawnSinceStoringAndTileDoesNot() {
 void PatternsTest::squareMirrorPatternIsSymmetricFourWays() {
     ImagingFixture f;
     f.SetWork(RandomPicture(33, 33, 3));
-    QVERIFY(mdlBitmap::MakeMirrorPattern(f.Picture2));
+    QVERIFY(mdlBitmap::MakeMirrorPattern(f.Picture2).IsDone());
     const QImage r = f.Work();
     QCOMPARE(r.size(), QSize(66, 66));
     QCOMPARE(r, AsRgb32(r.transformed(QTransform(0, 1, 1, 0, 0, 0))));  // transpose
@@ -141,7 +142,7 @@ void PatternsTest::tileRepeatsWithoutSeams() {
     ImagingFixture f;
     const QImage picture = RandomPicture(size.width(), size.height(), 11);
     f.SetWork(picture);
-    QVERIFY(mdlBitmap::MakeTilePattern(f.Picture2));
+    QVERIFY(mdlBitmap::MakeTilePattern(f.Picture2).IsDone());
     const QImage r = f.Work();
     QCOMPARE(r.size(), size * 2);
     QCOMPARE(r.copy(0, 0, size.width(), size.height()), picture);
@@ -168,7 +169,10 @@ void PatternsTest::tooLargeResultChangesNothing() {
     f.SetWork(picture);
     f.Picture2.PSet(0, 0, 0xabcdef);  // drawn, not stored: must survive too
     const QImage stored = f.Picture2.Picture().image;
-    QVERIFY(!Run(pattern, f.Picture2));
+    const surface::Result refused = Run(pattern, f.Picture2);
+    QVERIFY(refused.IsRefused());
+    QCOMPARE(refused.Reason(), surface::Refusal::TooLarge);
+    QCOMPARE(refused.Message(), QString::fromUtf16(mdlBitmap::kPictureTooLarge));
     QCOMPARE(f.Picture2.Width(), float(size.width()));
     QCOMPARE(f.Picture2.Height(), float(size.height()));
     QCOMPARE(f.Picture2.Picture().image.constBits(), stored.constBits());
@@ -179,7 +183,7 @@ void PatternsTest::tooLargeResultChangesNothing() {
 void PatternsTest::largestSideStillDoubles() {
     ImagingFixture f;
     f.SetWork(RandomPicture(16383, 1, 5));
-    QVERIFY(mdlBitmap::MakeTilePattern(f.Picture2));
+    QVERIFY(mdlBitmap::MakeTilePattern(f.Picture2).IsDone());
     QCOMPARE(f.Picture2.Width(), 32766.0f);
     QCOMPARE(f.Picture2.Height(), 2.0f);
 }

@@ -8,11 +8,15 @@
 
 namespace {
 
-using Command = bool (*)(surface::PictureBox&, surface::PictureBox&);
+using Command = surface::Result (*)(surface::PictureBox&, surface::PictureBox&);
 // In menu order.
 constexpr std::array<Command, 6> kCommands{mdlBitmap::Turn90,        mdlBitmap::Turn180,
                                            mdlBitmap::Turn270,       mdlBitmap::FlipLeftRight,
                                            mdlBitmap::FlipTopBottom, mdlBitmap::SwapXY};
+constexpr std::array<mdlBitmap::TurnKind, 6> kKinds{
+    mdlBitmap::TurnKind::Clockwise90,   mdlBitmap::TurnKind::Clockwise180,
+    mdlBitmap::TurnKind::Clockwise270,  mdlBitmap::TurnKind::FlipLeftRight,
+    mdlBitmap::TurnKind::FlipTopBottom, mdlBitmap::TurnKind::SwapXY};
 constexpr std::array<const char*, 6> kNames{"turn 90",        "turn 180",        "turn 270",
                                             "flip left-right", "flip top-bottom", "swap x-y"};
 
@@ -62,10 +66,16 @@ void TurnsTest::threeByTwoPicture() {
     QFETCH(QStringList, after);
     ImagingFixture f;
     f.SetWork(FromRows({"abc", "def"}));
-    QVERIFY(kCommands[index](f.Picture2, f.pctTmp));
+    QVERIFY(kCommands[index](f.Picture2, f.pctTmp).IsDone());
     QCOMPARE(f.Work(), FromRows(after));
     QCOMPARE(f.Picture2.Width(), float(after.first().size()));
     QCOMPARE(f.Picture2.Height(), float(after.size()));
+
+    // The same command by its kind.
+    ImagingFixture byKind;
+    byKind.SetWork(FromRows({"abc", "def"}));
+    QVERIFY(mdlBitmap::Turn(kKinds[index], byKind.Picture2, byKind.pctTmp).IsDone());
+    QCOMPARE(byKind.Work(), FromRows(after));
 }
 
 void TurnsTest::matchesThePixelByPixelCommand_data() {
@@ -84,7 +94,7 @@ void TurnsTest::matchesThePixelByPixelCommand() {
     ImagingFixture fast, slow;
     fast.SetWork(picture);
     slow.SetWork(picture);
-    QVERIFY(kCommands[index](fast.Picture2, fast.pctTmp));
+    QVERIFY(kCommands[index](fast.Picture2, fast.pctTmp).IsDone());
     literal::Rebuild(index, slow.Picture2, slow.pctTmp);
     QCOMPARE(fast.Picture2.Width(), slow.Picture2.Width());
     QCOMPARE(fast.Picture2.Height(), slow.Picture2.Height());
@@ -113,9 +123,9 @@ void TurnsTest::largePicturesMovePixelsWhereTheyBelong() {
     ImagingFixture f;
     f.SetWork(picture);
     // Twice, so the second result reuses memory let go by the first.
-    QVERIFY(kCommands[index](f.Picture2, f.pctTmp));
+    QVERIFY(kCommands[index](f.Picture2, f.pctTmp).IsDone());
     f.SetWork(picture);
-    QVERIFY(kCommands[index](f.Picture2, f.pctTmp));
+    QVERIFY(kCommands[index](f.Picture2, f.pctTmp).IsDone());
     const QImage result = f.Work();
     const int w = size.width(), h = size.height();
     for (int y = 0; y < h; ++y) {
@@ -147,7 +157,7 @@ void TurnsTest::repeatingGivesBackTheOriginal() {
     ImagingFixture f;
     f.SetWork(picture);
     for (int n = 0; n < times; ++n) {
-        QVERIFY(kCommands[index](f.Picture2, f.pctTmp));
+        QVERIFY(kCommands[index](f.Picture2, f.pctTmp).IsDone());
         if (n + 1 < times) QVERIFY(f.Work() != picture);
     }
     QCOMPARE(f.Work(), picture);
@@ -172,7 +182,7 @@ void TurnsTest::emptyWorkPictureBehavesAsThePixelByPixelCommand() {
         f->Picture2.SetWidth(box.width());
         f->Picture2.SetHeight(box.height());
     }
-    QVERIFY(kCommands[index](fast.Picture2, fast.pctTmp));
+    QVERIFY(kCommands[index](fast.Picture2, fast.pctTmp).IsDone());
     literal::Rebuild(index, slow.Picture2, slow.pctTmp);
     QCOMPARE(fast.Picture2.Picture().IsEmpty(), slow.Picture2.Picture().IsEmpty());
     QCOMPARE(fast.Work(), slow.Work());

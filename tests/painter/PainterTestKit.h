@@ -9,10 +9,16 @@
 #include <QImage>
 #include <QString>
 
+#include <chrono>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace painter_test {
+
+// The poll of a wait that only needs to happen, not to take the program's
+// one second.
+inline constexpr std::chrono::milliseconds kQuickPoll{10};
 
 // Quotes a path for the fake editors' scripts (the test paths hold blanks
 // and shell signs but never a single quote).
@@ -35,6 +41,13 @@ inline QString RecordingBody(const QString& log, const QString& copy) {
                           "for a in \"$@\"; do printf '%s\\n' \"$a\" >> %1; done\n"
                           "cp \"$1\" %2\n")
         .arg(Quoted(log), Quoted(copy));
+}
+
+// A body that waits until the file `go` exists (ten seconds at most, so an
+// editor of a failed test does not linger).
+inline QString WaitingFor(const QString& go) {
+    return QStringLiteral("i=0\nwhile [ ! -e %1 ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i+1)); done\n")
+        .arg(Quoted(go));
 }
 
 inline QStringList ReadLines(const QString& path) {

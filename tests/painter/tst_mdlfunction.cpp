@@ -132,6 +132,7 @@ void MdlFunctionTest::waitWithoutProcessIsFalseAtOnce() {
     QVERIFY(!eventsRan);
 }
 
+// The program's own poll: one second.
 void MdlFunctionTest::waitLastsAtLeastOnePoll() {
     const QString editor = base_ + QStringLiteral("/ends at once");
     QVERIFY(WriteEditor(editor, QStringLiteral("exit 0")));
@@ -140,21 +141,24 @@ void MdlFunctionTest::waitLastsAtLeastOnePoll() {
     QElapsedTimer clock;
     clock.start();
     QVERIFY(WaitForTerm(start.process.get()));
-    QVERIFY2(clock.elapsed() >= mdlFunction::kPollMilliseconds,
-             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(mdlFunction::kPollInterval, std::chrono::milliseconds(1000));
+    QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(start.process->state(), QProcess::NotRunning);
 }
 
 void MdlFunctionTest::programHandingOnEndsTheWaitAtTheFirstPoll() {
-    // The program passes the file to a helper that goes on for a while and
-    // ends itself: the wait follows the program, not the helper.
+    // The program passes the file to a helper that goes on until it is told
+    // to end and ends itself: the wait follows the program, not the helper.
     const QString marker = base_ + QStringLiteral("/helper done");
+    const QString release = base_ + QStringLiteral("/helper may end");
     const QString editor = base_ + QStringLiteral("/hands on");
-    QVERIFY(WriteEditor(editor, QStringLiteral("(sleep 3; touch %1) &\nexit 0").arg(Quoted(marker))));
+    QVERIFY(WriteEditor(editor, QStringLiteral("(\n%1touch %2) &\nexit 0")
+                                    .arg(WaitingFor(release), Quoted(marker))));
     painter::EditorStart start = painter::StartEditor(editor, QStringLiteral("unused"));
     QVERIFY(start.process);
-    QVERIFY(WaitForTerm(start.process.get()));
+    QVERIFY(WaitForTerm(start.process.get(), kQuickPoll));
     QVERIFY(!QFile::exists(marker));
+    QVERIFY(WriteAll(release, "end"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);  // the helper ran on by itself
 }
 
@@ -164,20 +168,24 @@ void MdlFunctionTest::windowKeepsWorkingDuringTheWait() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    const QString editor = base_ + QStringLiteral("/ends at once");
-    QVERIFY(WriteEditor(editor, QStringLiteral("exit 0")));
+    // The editor ends once the window has been seen working for a while.
+    const QString go = base_ + QStringLiteral("/go");
+    const QString editor = base_ + QStringLiteral("/ends when told");
+    QVERIFY(WriteEditor(editor, WaitingFor(go)));
     painter::EditorStart start = painter::StartEditor(editor, QStringLiteral("unused"));
     QVERIFY(start.process);
 
     int ticks = 0;
+    const int paintsBefore = window.paints;
     QTimer ticker;
     ticker.setInterval(20);
-    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (++ticks >= 10 && window.paints > paintsBefore && !QFile::exists(go)) WriteAll(go, "go");
+    });
     ticker.start();
-    const int paintsBefore = window.paints;
     QTimer::singleShot(100, &window, [&] { window.update(); });
 
-    QVERIFY(WaitForTerm(start.process.get()));
+    QVERIFY(WaitForTerm(start.process.get(), kQuickPoll));
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
     QVERIFY(window.paints > paintsBefore);
 }

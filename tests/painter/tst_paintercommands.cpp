@@ -10,16 +10,16 @@
 #include "PainterTestKit.h"
 #include "painter/PainterCommands.h"
 #include "painter/mdlFunction.h"
-#include "settings/Settings.h"
-#include "surface/MousePointer.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
 #include "surface/PictureFile.h"
+#include "surface/Result.h"
 
 using namespace painter_test;
-using painter::mnuFilePaint_Command;
-using painter::mnuFilePaintnew_Command;
 using surface::PictureBox;
+using surface::Refusal;
+
+Q_DECLARE_METATYPE(surface::Refusal)
 
 namespace {
 
@@ -67,7 +67,6 @@ private slots:
     void plantedNamesAreNeverWrittenThrough();
     void temporaryFileCannotBeWritten_data();
     void temporaryFileCannotBeWritten();
-    void editOnEmptyPictureDoesNothing_data();
     void editOnEmptyPictureDoesNothing();
     void windowLivesAndPainterCommandsAreRefusedDuringTheWait();
 
@@ -81,15 +80,22 @@ private:
         QDir().mkpath(QFileInfo(path).absolutePath());
         return WriteEditor(path, body) ? path : QString();
     }
-    void ExpectOneMessage(const QString& prompt, bool exact) const;
+    // The two operations on the test's boxes, with the editor set in editor_.
+    surface::Result Edit() { return painter::EditPicture(*Picture1_, editor_, kQuickPoll); }
+    surface::Result EditNew() {
+        return painter::EditNewPicture(*Picture1_, *pctTmp_, editor_, kQuickPoll);
+    }
+    static void ExpectRefused(const surface::Result& result, Refusal reason, const QString& prompt,
+                              bool exact);
 
     QTemporaryDir root_;
     QByteArray originalPath_;
     QString dir_;  // this test's own folder
+    QString editor_;  // the configured editor; empty: the system's paint program
     std::unique_ptr<QWidget> host_;
     PictureBox* Picture1_ = nullptr;
     PictureBox* pctTmp_ = nullptr;
-    surface::WindowPointer pointer_;
+    // The operations only report: a message box of theirs is a fault.
     std::unique_ptr<surface::MsgBoxRecorder> messages_;
 };
 
@@ -103,7 +109,7 @@ void PainterCommandsTest::init() {
     dir_ = root_.filePath(QStringLiteral("case %1").arg(++count));
     QVERIFY(QDir().mkpath(dir_));
     UseTempLocation(dir_ + QStringLiteral("/temp with blanks"));
-    BmpExePath.clear();
+    editor_.clear();
     messages_ = std::make_unique<surface::MsgBoxRecorder>();
 
     host_ = std::make_unique<QWidget>();
@@ -123,19 +129,18 @@ void PainterCommandsTest::init() {
 
 void PainterCommandsTest::cleanup() {
     qputenv("PATH", originalPath_);
-    BmpExePath.clear();
-    messages_.reset();
     host_.reset();
-    pointer_.SetMousePointer(surface::vbDefault);
+    const auto shown = messages_->shown;
+    messages_.reset();
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).prompt));
 }
 
-void PainterCommandsTest::ExpectOneMessage(const QString& prompt, bool exact) const {
-    QCOMPARE(messages_->shown.size(), 1);
-    const auto& shown = messages_->shown.first();
-    if (exact) QCOMPARE(shown.prompt, prompt);
-    else QVERIFY2(shown.prompt.startsWith(prompt), qPrintable(shown.prompt));
-    QCOMPARE(shown.style, int(surface::vbCritical));
-    QCOMPARE(shown.title, QStringLiteral("Prismule"));
+void PainterCommandsTest::ExpectRefused(const surface::Result& result, Refusal reason,
+                                        const QString& prompt, bool exact) {
+    QVERIFY(result.IsRefused());
+    QCOMPARE(result.Reason(), reason);
+    if (exact) QCOMPARE(result.Message(), prompt);
+    else QVERIFY2(result.Message().startsWith(prompt), qPrintable(result.Message()));
 }
 
 void PainterCommandsTest::editorResultComesBackWithoutLoss_data() {
@@ -173,22 +178,21 @@ void PainterCommandsTest::editorResultComesBackWithoutLoss() {
     body.replace(QStringLiteral("BIG"), Quoted(big))
         .replace(QStringLiteral("SAME"), Quoted(same))
         .replace(QStringLiteral("STAMP"), Quoted(dir_ + QStringLiteral("/stamp")));
-    BmpExePath = Editor(QStringLiteral("editor"), body);
+    editor_ = Editor(QStringLiteral("editor"), body);
 
-    mnuFilePaint_Command(*Picture1_, pointer_);
+    const surface::Result result = Edit();
 
     QVERIFY(SamePixels(Picture1_->Picture().image, Filled(size.width(), size.height(), colour)));
     QCOMPARE(Picture1_->Width(), float(size.width()));
     QCOMPARE(Picture1_->Height(), float(size.height()));
     if (message) {
-        ExpectOneMessage(kCannotReload, false);
-        QVERIFY(messages_->shown.first().prompt.contains(TempFile()));
+        ExpectRefused(result, Refusal::Unreadable, kCannotReload, false);
+        QVERIFY(result.Message().contains(TempFile()));
     } else {
-        QCOMPARE(messages_->shown.size(), 0);
+        QVERIFY(result.IsDone());
     }
     QCOMPARE(QFileInfo::exists(TempFile()), fileRemains);
     if (fileRemains) QCOMPARE(ReadAll(TempFile()), QByteArray("not a picture"));
-    QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
     QVERIFY(!painter::PainterWaiting());
 }
 
@@ -205,62 +209,64 @@ void PainterCommandsTest::editorIsGivenThePicture() {
     QFETCH(bool, fromIcon);
     const QString log = dir_ + QStringLiteral("/arguments");
     const QString copy = dir_ + QStringLiteral("/handed over");
-    BmpExePath = Editor(QStringLiteral("recorder"), RecordingBody(log, copy));
+    editor_ = Editor(QStringLiteral("recorder"), RecordingBody(log, copy));
     const QImage before = Filled(20, 10, kBlue);
     Picture1_->SetPicture({before, fromIcon});
 
-    if (newPicture) mnuFilePaintnew_Command(*Picture1_, *pctTmp_, pointer_);
-    else mnuFilePaint_Command(*Picture1_, pointer_);
+    const surface::Result result = newPicture ? EditNew() : Edit();
 
+    QVERIFY(result.IsDone());
     QCOMPARE(ReadLines(log), (QStringList{QStringLiteral("1"), TempFile()}));
     QImageReader reader(copy);
     QCOMPARE(reader.format(), fromIcon ? QByteArray("ico") : QByteArray("bmp"));
     const QImage handedOver = reader.read();
     QVERIFY(SamePixels(handedOver, newPicture ? Filled(100, 100, kWhite) : before));
     QVERIFY(SamePixels(Picture1_->Picture().image, before));
-    QCOMPARE(messages_->shown.size(), 0);
     QVERIFY(!QFileInfo::exists(TempFile()));
-    QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
 }
 
 void PainterCommandsTest::editorThatCannotStart_data() {
     QTest::addColumn<QString>("editor");  // "missing", "quoted", "not executable", "folder", ""
+    QTest::addColumn<Refusal>("reason");
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<bool>("exact");
     QTest::addColumn<bool>("fileRemains");
-    QTest::newRow("configured editor is not there") << "missing" << kNotFoundConfigured << true << true;
+    QTest::newRow("configured editor is not there")
+        << "missing" << Refusal::EditorMissing << kNotFoundConfigured << true << true;
     QTest::newRow("configured path in quotes names no file")
-        << "quoted" << kNotFoundConfigured << true << true;
-    QTest::newRow("configured editor may not be run") << "not executable" << kCannotStart << false << false;
-    QTest::newRow("configured editor is a folder") << "folder" << kCannotStart << false << false;
-    QTest::newRow("no editor and no paint program") << "" << kNotFoundPaint << true << true;
+        << "quoted" << Refusal::EditorMissing << kNotFoundConfigured << true << true;
+    QTest::newRow("configured editor may not be run")
+        << "not executable" << Refusal::EditorFailed << kCannotStart << false << false;
+    QTest::newRow("configured editor is a folder")
+        << "folder" << Refusal::EditorFailed << kCannotStart << false << false;
+    QTest::newRow("no editor and no paint program")
+        << "" << Refusal::EditorMissing << kNotFoundPaint << true << true;
 }
 
 void PainterCommandsTest::editorThatCannotStart() {
     QFETCH(QString, editor);
+    QFETCH(Refusal, reason);
     QFETCH(QString, prompt);
     QFETCH(bool, exact);
     QFETCH(bool, fileRemains);
     const QString marker = dir_ + QStringLiteral("/ran");
     const QString existing = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
     if (editor == "missing") {
-        BmpExePath = dir_ + QStringLiteral("/no such editor");
+        editor_ = dir_ + QStringLiteral("/no such editor");
     } else if (editor == "quoted") {
-        BmpExePath = u'"' + existing + u'"';
+        editor_ = u'"' + existing + u'"';
     } else if (editor == "not executable") {
         QVERIFY(::chmod(QFile::encodeName(existing).constData(), 0644) == 0);
-        BmpExePath = existing;
+        editor_ = existing;
     } else if (editor == "folder") {
-        BmpExePath = QFileInfo(existing).absolutePath();
+        editor_ = QFileInfo(existing).absolutePath();
     } else {
         const QString emptyFolder = dir_ + QStringLiteral("/nothing installed");
         QVERIFY(QDir().mkpath(emptyFolder));
         qputenv("PATH", QFile::encodeName(emptyFolder));
     }
 
-    mnuFilePaint_Command(*Picture1_, pointer_);
-
-    ExpectOneMessage(prompt, exact);
+    ExpectRefused(Edit(), reason, prompt, exact);
     QVERIFY(!QFileInfo::exists(marker));
     QVERIFY(SamePixels(Picture1_->Picture().image, Filled(20, 10, kBlue)));
     QCOMPARE(QFileInfo::exists(TempFile()), fileRemains);
@@ -268,7 +274,6 @@ void PainterCommandsTest::editorThatCannotStart() {
         const surface::LoadResult left = surface::LoadPicture(TempFile());
         QVERIFY(SamePixels(left.picture.image, Filled(20, 10, kBlue)));
     }
-    QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
 }
 
 void PainterCommandsTest::systemPaintProgram_data() {
@@ -293,7 +298,7 @@ void PainterCommandsTest::systemPaintProgram() {
                                 RecordingBody(log, copy)));
     qputenv("PATH", QFile::encodeName(bin));
 
-    mnuFilePaintnew_Command(*Picture1_, *pctTmp_, pointer_);
+    QVERIFY(EditNew().IsDone());
 
     QCOMPARE(ReadLines(ran), QStringList{started});
     QCOMPARE(ReadLines(log), (QStringList{QStringLiteral("1"), TempFile()}));
@@ -301,7 +306,6 @@ void PainterCommandsTest::systemPaintProgram() {
     QCOMPARE(reader.format(), QByteArray("bmp"));
     QVERIFY(SamePixels(reader.read(), Filled(100, 100, kWhite)));
     QVERIFY(SamePixels(Picture1_->Picture().image, Filled(20, 10, kBlue)));
-    QCOMPARE(messages_->shown.size(), 0);
     QVERIFY(!QFileInfo::exists(TempFile()));
 }
 
@@ -324,16 +328,16 @@ void PainterCommandsTest::pathsReachTheEditorAsOneArgument() {
     QVERIFY(QDir::setCurrent(work));  // where a shell would have run those commands
     UseTempLocation(dir_ + u'/' + tempLocation);
     const QString log = dir_ + QStringLiteral("/arguments");
-    BmpExePath = Editor(editorName, RecordingBody(log, dir_ + QStringLiteral("/handed over")));
-    QVERIFY(!BmpExePath.isEmpty());
+    editor_ = Editor(editorName, RecordingBody(log, dir_ + QStringLiteral("/handed over")));
+    QVERIFY(!editor_.isEmpty());
 
-    mnuFilePaint_Command(*Picture1_, pointer_);
+    const surface::Result result = Edit();
     QDir::setCurrent(previous);
 
+    QVERIFY(result.IsDone());
     QCOMPARE(ReadLines(log), (QStringList{QStringLiteral("1"), TempFile()}));
     QVERIFY(TempFile().startsWith(dir_ + u'/' + tempLocation + u'/'));
     QVERIFY(!AnyNamedLike(root_.path(), QStringLiteral("pwned")));
-    QCOMPARE(messages_->shown.size(), 0);
 }
 
 void PainterCommandsTest::plantedNamesAreNeverWrittenThrough_data() {
@@ -366,9 +370,9 @@ void PainterCommandsTest::plantedNamesAreNeverWrittenThrough() {
     }
     const QString log = dir_ + QStringLiteral("/arguments");
     const QString copy = dir_ + QStringLiteral("/handed over");
-    BmpExePath = Editor(QStringLiteral("recorder"), RecordingBody(log, copy));
+    editor_ = Editor(QStringLiteral("recorder"), RecordingBody(log, copy));
 
-    mnuFilePaint_Command(*Picture1_, pointer_);
+    QVERIFY(Edit().IsDone());
 
     QCOMPARE(ReadAll(victim), victimBytes);
     QVERIFY(QDir(outside).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
@@ -377,19 +381,21 @@ void PainterCommandsTest::plantedNamesAreNeverWrittenThrough() {
     QCOMPARE(QFileInfo(arguments[1]).fileName(), name);
     QVERIFY(IsPrivateFolder(QFileInfo(arguments[1]).absolutePath()));
     QVERIFY(SamePixels(surface::LoadPicture(copy).picture.image, Filled(20, 10, kBlue)));
-    QCOMPARE(messages_->shown.size(), 0);
     QVERIFY(!QFileInfo::exists(arguments[1]));
 }
 
 void PainterCommandsTest::temporaryFileCannotBeWritten_data() {
     QTest::addColumn<bool>("folderAtTheName");
+    QTest::addColumn<Refusal>("reason");
     QTest::addColumn<QString>("prompt");
-    QTest::newRow("a folder holds the temporary file's name") << true << kCannotWrite;
-    QTest::newRow("no temporary folder can be made") << false << kNoTempFolder;
+    QTest::newRow("a folder holds the temporary file's name")
+        << true << Refusal::NotWritten << kCannotWrite;
+    QTest::newRow("no temporary folder can be made") << false << Refusal::NoTempFolder << kNoTempFolder;
 }
 
 void PainterCommandsTest::temporaryFileCannotBeWritten() {
     QFETCH(bool, folderAtTheName);
+    QFETCH(Refusal, reason);
     QFETCH(QString, prompt);
     const QString blocker = folderAtTheName ? TempFile() : dir_ + QStringLiteral("/a file");
     if (folderAtTheName) {
@@ -400,81 +406,65 @@ void PainterCommandsTest::temporaryFileCannotBeWritten() {
         qputenv("TMPDIR", QFile::encodeName(blocker + QStringLiteral("/tmp")));
     }
     const QString marker = dir_ + QStringLiteral("/ran");
-    BmpExePath = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
+    editor_ = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
     for (bool newPicture : {false, true}) {
-        messages_->shown.clear();
-        if (newPicture) mnuFilePaintnew_Command(*Picture1_, *pctTmp_, pointer_);
-        else mnuFilePaint_Command(*Picture1_, pointer_);
-
-        ExpectOneMessage(prompt, false);
+        ExpectRefused(newPicture ? EditNew() : Edit(), reason, prompt, false);
         QVERIFY(!QFileInfo::exists(marker));
-        QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
         QVERIFY(SamePixels(Picture1_->Picture().image, Filled(20, 10, kBlue)));
     }
     QCOMPARE(ReadAll(folderAtTheName ? blocker + QStringLiteral("/kept") : blocker),
              QByteArray("kept"));
 }
 
-void PainterCommandsTest::editOnEmptyPictureDoesNothing_data() {
-    QTest::addColumn<int>("pointer");
-    QTest::newRow("pointer at the default") << int(surface::vbDefault);
-    QTest::newRow("pointer already busy") << int(surface::vbHourglass);
-}
-
 void PainterCommandsTest::editOnEmptyPictureDoesNothing() {
-    QFETCH(int, pointer);
     const QString marker = dir_ + QStringLiteral("/ran");
-    BmpExePath = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
+    editor_ = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
     Picture1_->SetPicture(surface::LoadPicture());
-    pointer_.SetMousePointer(pointer);
 
-    mnuFilePaint_Command(*Picture1_, pointer_);
+    QVERIFY(Edit().IsNothingToDo());
 
-    QCOMPARE(pointer_.MousePointer(), pointer);
-    QCOMPARE(messages_->shown.size(), 0);
     QVERIFY(!QFileInfo::exists(TempFile()));
     QVERIFY(!QFileInfo::exists(marker));
     QVERIFY(Picture1_->Picture().IsEmpty());
 }
 
 void PainterCommandsTest::windowLivesAndPainterCommandsAreRefusedDuringTheWait() {
-    BmpExePath = Editor(QStringLiteral("editor"), QStringLiteral("exit 0"));
+    // The editor ends once the window has been seen working during the wait.
+    const QString go = dir_ + QStringLiteral("/go");
+    editor_ = Editor(QStringLiteral("editor"), WaitingFor(go));
     int ticks = 0;
+    bool ranInsideTheWait = false;
     QTimer ticker;
     ticker.setInterval(20);
-    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (++ticks >= 10 && ranInsideTheWait && !QFileInfo::exists(go)) WriteAll(go, "go");
+    });
     ticker.start();
 
-    // Nothing but the command's wait handles events, so this runs inside it.
-    bool ranInsideTheWait = false;
+    // Nothing but the operation's wait handles events, so this runs inside it.
+    QList<surface::Result> refused;
     QTimer::singleShot(100, this, [&] {
         ranInsideTheWait = painter::PainterWaiting();
-        QCOMPARE(pointer_.MousePointer(), int(surface::vbHourglass));
         const QByteArray handedOver = ReadAll(TempFile());
         QVERIFY(!handedOver.isEmpty());
         Picture1_->SetPicture({Filled(5, 5, kRed), false});  // other commands may run
 
-        mnuFilePaint_Command(*Picture1_, pointer_);
-        mnuFilePaintnew_Command(*Picture1_, *pctTmp_, pointer_);
+        refused << Edit() << EditNew();
 
         QCOMPARE(ReadAll(TempFile()), handedOver);
         QCOMPARE(pctTmp_->Width(), 53.0f);
-        QCOMPARE(pointer_.MousePointer(), int(surface::vbHourglass));
     });
 
-    mnuFilePaint_Command(*Picture1_, pointer_);
+    QVERIFY(Edit().IsDone());
 
     QVERIFY(ranInsideTheWait);
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
-    QCOMPARE(messages_->shown.size(), 2);
-    for (const auto& shown : messages_->shown) {
-        QVERIFY2(shown.prompt.startsWith(kStillWaiting), qPrintable(shown.prompt));
-        QCOMPARE(shown.style, int(surface::vbCritical));
-    }
+    QCOMPARE(refused.size(), 2);
+    for (const surface::Result& result : refused)
+        ExpectRefused(result, Refusal::EditorRunning, kStillWaiting, false);
     // The editor did not save: the picture set during the wait stays.
     QVERIFY(SamePixels(Picture1_->Picture().image, Filled(5, 5, kRed)));
     QVERIFY(!QFileInfo::exists(TempFile()));
-    QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
     QVERIFY(!painter::PainterWaiting());
 }
 

@@ -9,8 +9,6 @@
 #include "painter/EditorStart.h"
 #include "painter/PainterCommands.h"
 #include "painter/mdlFunction.h"
-#include "settings/Settings.h"
-#include "surface/MousePointer.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
 #include "surface/PictureFile.h"
@@ -49,7 +47,6 @@ void PainterQuitTest::closingTheWindowEndsTheWaitAndKeepsTheEdit() {
                                                "while [ ! -e %2 ]; do sleep 0.05; done\n"
                                                "cp %3 \"$1\"\ntouch %4")
                                     .arg(Quoted(started), Quoted(go), Quoted(edit), Quoted(saved))));
-    BmpExePath = editor;
     const QString tempFile =
         mdlFunction::GetTempFolder() + QString::fromUtf16(painter::kTempFileName);
 
@@ -58,14 +55,14 @@ void PainterQuitTest::closingTheWindowEndsTheWaitAndKeepsTheEdit() {
     auto* Picture1 = new surface::PictureBox(&window);
     Picture1->SetAutoSize(true);
     Picture1->SetPicture({Filled(20, 10, qRgb(0, 0, 255)), false});
-    surface::WindowPointer pointer;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    bool commandReturned = false;
+    bool returned = false;
+    bool nothingDone = false;
     QTimer::singleShot(0, &window, [&] {
-        painter::mnuFilePaint_Command(*Picture1, pointer);
-        commandReturned = true;
+        nothingDone = painter::EditPicture(*Picture1, editor, kQuickPoll).IsNothingToDo();
+        returned = true;
     });
     QTimer closer;
     closer.setInterval(20);
@@ -76,9 +73,9 @@ void PainterQuitTest::closingTheWindowEndsTheWaitAndKeepsTheEdit() {
 
     QCOMPARE(QApplication::exec(), 0);  // ends only when the window's close quits
 
-    QVERIFY(commandReturned);
+    QVERIFY(returned);
+    QVERIFY(nothingDone);
     QVERIFY(!painter::PainterWaiting());
-    QCOMPARE(pointer.MousePointer(), int(surface::vbDefault));
     QCOMPARE(messages.shown.size(), 0);
     QVERIFY(SamePixels(Picture1->Picture().image, Filled(20, 10, qRgb(0, 0, 255))));
     QVERIFY(QFileInfo::exists(tempFile));
@@ -89,7 +86,6 @@ void PainterQuitTest::closingTheWindowEndsTheWaitAndKeepsTheEdit() {
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(saved), 10000);
     QVERIFY(SamePixels(surface::LoadPicture(tempFile).picture.image,
                        Filled(7, 9, qRgb(0, 255, 0))));
-    BmpExePath.clear();
 }
 
 void PainterQuitTest::quittingEndsABareWait() {

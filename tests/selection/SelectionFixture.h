@@ -1,19 +1,17 @@
 #pragma once
 
-#include <QAction>
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
 
 #include "selection/SelectionCommands.h"
 #include "surface/PictureBox.h"
-#include "surface/ScrollBar.h"
 #include "surface/SelectionShape.h"
-#include "viewport/clsScrWindow.h"
 
 // The part of the main window that the selection touches: the source picture
-// with its outline, the work picture in its framed pane with a real scroll
-// window, the anchor and the two mode items, wired as the window wires them.
+// with its outline, the work picture in its framed pane, the anchor and the
+// mode, with the mouse events of the source picture wired as the window
+// wires them.
 struct SelectionFixture {
     using Border = surface::PictureBox::Border;
 
@@ -22,13 +20,10 @@ struct SelectionFixture {
     surface::SelectionShape& Shape1 = *new surface::SelectionShape(&Picture1);
     surface::PictureBox& Picture2m = *new surface::PictureBox(&form, Border::FixedSingle);
     surface::PictureBox& Picture2 = *new surface::PictureBox(&Picture2m);
-    clsScrWindow ScrWindow2;
     float StartX = -1;
     float StartY = -1;
-    QAction mnuEditSquare{QStringLiteral("正方形")};
-    QAction mnuEditRectangle{QStringLiteral("長方形")};
-    selection::SelectionControls c{Picture1,  Picture2, Shape1,        ScrWindow2,
-                                   StartX,    StartY,   mnuEditSquare, mnuEditRectangle};
+    bool square = true;  // the window's square mode, checked at start
+    selection::Rubberband band{Picture1, Shape1, StartX, StartY};
     // The mouse events in the order Picture1 reported them.
     QStringList events;
 
@@ -45,36 +40,37 @@ struct SelectionFixture {
         Picture2m.SetHeight(120);
         Picture2.SetAutoRedraw(true);
         Picture2.SetAutoSize(true);
-        ScrWindow2.SetMainWindow(&Picture2m);
-        ScrWindow2.SetChildWindow(&Picture2);
-        ScrWindow2.SetScrWindow(&form, QStringLiteral("hscr2"), QStringLiteral("vscr2"));
-
-        mnuEditSquare.setCheckable(true);
-        mnuEditSquare.setChecked(true);
-        mnuEditRectangle.setCheckable(true);
 
         QObject::connect(&Picture1, &surface::PictureBox::MouseDown,
                          [this](int button, int shift, float x, float y) {
                              events << QStringLiteral("down %1").arg(button);
-                             selection::Picture1_MouseDown(c, button, shift, x, y);
+                             MouseDown(button, shift, x, y);
                          });
         QObject::connect(&Picture1, &surface::PictureBox::MouseMove,
                          [this](int button, int shift, float x, float y) {
                              events << QStringLiteral("move %1").arg(button);
-                             selection::Picture1_MouseMove(c, button, shift, x, y);
+                             MouseMove(button, shift, x, y);
                          });
         QObject::connect(&Picture1, &surface::PictureBox::MouseUp,
                          [this](int button, int shift, float x, float y) {
                              events << QStringLiteral("up %1").arg(button);
-                             selection::Picture1_MouseUp(c, button, shift, x, y);
+                             MouseUp(button, shift, x, y);
                          });
         QObject::connect(&Picture1, &surface::PictureBox::DblClick,
                          [this] { events << QStringLiteral("dblclick"); });
-        QObject::connect(&mnuEditSquare, &QAction::triggered,
-                         [this] { selection::mnuEditSquare_Click(c); });
-        QObject::connect(&mnuEditRectangle, &QAction::triggered,
-                         [this] { selection::mnuEditRectangle_Click(c); });
     }
+
+    // What the window's handlers of the same names do with the selection.
+    void MouseDown(int button, int, float x, float y) {
+        selection::BeginSelection(band, button, x, y);
+    }
+    void MouseMove(int buttons, int, float x, float y) {
+        selection::ExtendSelection(band, buttons, x, y, square);
+    }
+    void MouseUp(int button, int, float, float) {
+        (void)selection::FinishSelection(band, button, Picture2);
+    }
+    void SelectAll() { (void)selection::SelectAll(band, Picture2); }
 
     // A picture whose every pixel differs from its neighbours, so a copy
     // shifted by one pixel shows.

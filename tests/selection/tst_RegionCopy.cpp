@@ -45,7 +45,7 @@ void RegionCopy::copiesTheRegionPixelForPixel() {
     f.SetSource(SelectionFixture::Pattern(100, 80));
     f.Shape1.Move(left, top, width, height);
 
-    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1).IsDone());
 
     QCOMPARE(f.Picture2.Width(), width);
     QCOMPARE(f.Picture2.Height(), height);
@@ -63,7 +63,7 @@ void RegionCopy::regionCornersComeFromTheSelectedSourcePixels() {
     f.SetSource(SelectionFixture::Pattern(100, 80));
     f.Shape1.Move(10, 20, 30, 40);
 
-    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1).IsDone());
 
     QCOMPARE(f.Picture2.Picture().image.size(), QSize(30, 40));
     QCOMPARE(f.Picture2.Point(0, 0), f.Picture1.Point(10, 20));
@@ -94,7 +94,7 @@ void RegionCopy::tooSmallOrFlatSelectionLeavesAnEmptyWorkPicture() {
     f.SetWork(SelectionFixture::Filled(50, 40, qRgb(200, 0, 0)));
     f.Shape1.Move(10, 20, width, height);
 
-    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1).IsDone());
 
     QVERIFY(f.Picture2.Picture().IsEmpty());
     QVERIFY(f.Picture2.Image().IsEmpty());
@@ -118,7 +118,7 @@ void RegionCopy::nothingOfThePreviousWorkPictureSurvives() {
     QCOMPARE(f.Picture2.Width(), float(previous.width()));
     f.Shape1.Move(10, 20, 30, 40);
 
-    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1).IsDone());
 
     QCOMPARE(f.Picture2.Width(), 30.f);
     QCOMPARE(f.Picture2.Height(), 40.f);
@@ -131,7 +131,7 @@ void RegionCopy::emptySourceLeavesTheWorkPictureAsItWas() {
     f.SetWork(work);
     f.Shape1.Move(10, 20, 30, 40);
 
-    QVERIFY(!CopySelection(f.Picture1, f.Picture2, f.Shape1));
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1).IsNothingToDo());
 
     QCOMPARE(f.Picture2.Width(), 50.f);
     QCOMPARE(f.Picture2.Height(), 40.f);
@@ -140,7 +140,7 @@ void RegionCopy::emptySourceLeavesTheWorkPictureAsItWas() {
     // The same after a source picture has been emptied again.
     f.SetSource(SelectionFixture::Pattern(100, 80));
     f.Picture1.SetPicture(surface::LoadPicture());
-    QVERIFY(!CopySelection(f.Picture1, f.Picture2, f.Shape1));
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1).IsNothingToDo());
     QCOMPARE(f.Work(), work);
 }
 
@@ -155,7 +155,7 @@ void RegionCopy::borderedWorkBoxGetsAClientAreaOfTheSelectionSize() {
     const float border = float(2 * framed.BorderWidth());
     f.Shape1.Move(10, 20, 30, 40);
 
-    QVERIFY(CopySelection(f.Picture1, framed, f.Shape1));
+    QVERIFY(CopySelection(f.Picture1, framed, f.Shape1).IsDone());
 
     QCOMPARE(framed.ScaleWidth(), 30.f);
     QCOMPARE(framed.ScaleHeight(), 40.f);
@@ -174,7 +174,7 @@ void RegionCopy::copiesTheStoredSourcePictureOnly() {
     f.Shape1.Move(10, 20, 30, 40);
     f.Shape1.SetVisible(true);
 
-    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1).IsDone());
 
     QCOMPARE(f.Picture2.Point(2, 2), stored);
     QCOMPARE(f.Work(), f.SourceRegion(10, 20, 30, 40));
@@ -189,7 +189,7 @@ void RegionCopy::transparentSourcePixelsShowTheBackgroundNotTheOldWork() {
     f.SetWork(SelectionFixture::Filled(30, 30, qRgb(255, 0, 0)));
     f.Shape1.Move(0, 0, 20, 20);
 
-    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1).IsDone());
 
     const QRgb background = f.Picture2.BackColor().rgb() | 0xff000000u;
     QCOMPARE(f.Work().pixel(0, 0), background);
@@ -205,7 +205,7 @@ void RegionCopy::partPastTheSourceEdgeShowsTheBackgroundNotTheOldWork() {
     // The outline's first rectangle reaches past a narrow source picture.
     f.Shape1.Move(0, 64, 73, 63);
 
-    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1));
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1).IsDone());
 
     QCOMPARE(f.Picture2.Picture().image.size(), QSize(73, 63));
     const QImage work = f.Work();

@@ -2,8 +2,6 @@
 
 #include "SelectionFixture.h"
 
-using namespace selection;
-
 namespace {
 
 constexpr int kLeft = 1, kRight = 2, kMiddle = 4;
@@ -47,10 +45,7 @@ private slots:
     void moveWithOtherButtonsHeldChangesNothing();
     void leftHeldMoveWithoutAPressChangesNothing();
     void selectAllCopiesTheWholePicture();
-    void modeItemsAlwaysHoldOppositeChecks_data();
-    void modeItemsAlwaysHoldOppositeChecks();
     void modeChangeAppliesFromTheNextMove();
-    void workPaneFollowsTheCopiedSize();
     void dragKeepsReachingThePictureOutsideIt();
     void doubleClickArrivesAsPressReleaseDoubleClickRelease();
 };
@@ -90,15 +85,14 @@ void SelectionRectangle::dragSpansFromTheAnchorToThePointer() {
     QFETCH(QRectF, expected);
     SelectionFixture f;
     f.SetSource(SelectionFixture::Pattern(160, 140));
-    if (!square) f.mnuEditRectangle.trigger();
-    QCOMPARE(f.mnuEditSquare.isChecked(), square);
+    f.square = square;
 
-    Picture1_MouseDown(f.c, kLeft, 0, float(anchor.x()), float(anchor.y()));
+    f.MouseDown(kLeft, 0, float(anchor.x()), float(anchor.y()));
     QVERIFY(f.Shape1.Visible());
     QCOMPARE(ShapeOf(f.Shape1), (Rect{float(anchor.x()), float(anchor.y()), 0, 0}));
     // A detour first: each move places the rectangle afresh from the anchor.
-    Picture1_MouseMove(f.c, kLeft, 0, 123, 7);
-    Picture1_MouseMove(f.c, kLeft, 0, float(pointer.x()), float(pointer.y()));
+    f.MouseMove(kLeft, 0, 123, 7);
+    f.MouseMove(kLeft, 0, float(pointer.x()), float(pointer.y()));
 
     const Rect want{float(expected.x()), float(expected.y()), float(expected.width()),
                     float(expected.height())};
@@ -106,7 +100,7 @@ void SelectionRectangle::dragSpansFromTheAnchorToThePointer() {
     QCOMPARE(f.StartX, float(anchor.x()));
     QCOMPARE(f.StartY, float(anchor.y()));
 
-    Picture1_MouseUp(f.c, kLeft, 0, float(pointer.x()), float(pointer.y()));
+    f.MouseUp(kLeft, 0, float(pointer.x()), float(pointer.y()));
     QCOMPARE(f.StartX, -1.f);
     QCOMPARE(f.StartY, -1.f);
     QCOMPARE(ShapeOf(f.Shape1), want);
@@ -118,11 +112,11 @@ void SelectionRectangle::dragSpansFromTheAnchorToThePointer() {
 void SelectionRectangle::clickWithoutMovementEmptiesTheWorkPicture() {
     SelectionFixture f;
     f.SetSource(SelectionFixture::Pattern(160, 140));
-    mnuEditAll_Click(f.c);
+    f.SelectAll();
     QVERIFY(!f.Picture2.Picture().IsEmpty());
 
-    Picture1_MouseDown(f.c, kLeft, 0, 30, 40);
-    Picture1_MouseUp(f.c, kLeft, 0, 30, 40);
+    f.MouseDown(kLeft, 0, 30, 40);
+    f.MouseUp(kLeft, 0, 30, 40);
 
     QVERIFY(f.Shape1.Visible());
     QCOMPARE(ShapeOf(f.Shape1), (Rect{30, 40, 0, 0}));
@@ -143,8 +137,8 @@ void SelectionRectangle::onlyTheLeftButtonStartsADrag() {
     SelectionFixture f;
     f.SetSource(SelectionFixture::Pattern(160, 140));
 
-    Picture1_MouseDown(f.c, button, 0, 30, 40);
-    Picture1_MouseMove(f.c, kLeft, 0, 90, 90);
+    f.MouseDown(button, 0, 30, 40);
+    f.MouseMove(kLeft, 0, 90, 90);
 
     QVERIFY(!f.Shape1.Visible());
     QCOMPARE(ShapeOf(f.Shape1), (Rect{0, 64, 73, 63}));
@@ -157,7 +151,7 @@ void SelectionRectangle::releaseBeforeAnySelectionCopiesTheFirstRectangle() {
     SelectionFixture f;
     f.SetSource(SelectionFixture::Pattern(160, 140));
 
-    Picture1_MouseUp(f.c, kRight, 0, 5, 5);
+    f.MouseUp(kRight, 0, 5, 5);
 
     QCOMPARE(f.Picture2.Width(), 73.f);
     QCOMPARE(f.Picture2.Height(), 63.f);
@@ -176,21 +170,21 @@ void SelectionRectangle::otherButtonReleaseRecopiesAndKeepsTheDrag() {
     QFETCH(int, button);
     SelectionFixture f;
     f.SetSource(SelectionFixture::Pattern(160, 140));
-    f.mnuEditRectangle.trigger();
-    Picture1_MouseDown(f.c, kLeft, 0, 20, 30);
-    Picture1_MouseMove(f.c, kLeft, 0, 60, 70);
+    f.square = false;
+    f.MouseDown(kLeft, 0, 20, 30);
+    f.MouseMove(kLeft, 0, 60, 70);
     // As if an image command had replaced the work picture meanwhile.
     f.SetWork(SelectionFixture::Filled(7, 9, qRgb(255, 0, 0)));
 
-    Picture1_MouseDown(f.c, button, 0, 60, 70);
-    Picture1_MouseUp(f.c, button, 0, 60, 70);
+    f.MouseDown(button, 0, 60, 70);
+    f.MouseUp(button, 0, 60, 70);
 
     QCOMPARE(f.Work(), f.SourceRegion(20, 30, 40, 40));
     QCOMPARE(f.StartX, 20.f);
     QCOMPARE(f.StartY, 30.f);
-    Picture1_MouseMove(f.c, kLeft, 0, 80, 50);
+    f.MouseMove(kLeft, 0, 80, 50);
     QCOMPARE(ShapeOf(f.Shape1), (Rect{20, 30, 60, 20}));
-    Picture1_MouseUp(f.c, kLeft, 0, 80, 50);
+    f.MouseUp(kLeft, 0, 80, 50);
     QCOMPARE(f.Work(), f.SourceRegion(20, 30, 60, 20));
     QCOMPARE(f.StartX, -1.f);
 }
@@ -208,10 +202,10 @@ void SelectionRectangle::moveWithOtherButtonsHeldChangesNothing() {
     QFETCH(int, buttons);
     SelectionFixture f;
     f.SetSource(SelectionFixture::Pattern(160, 140));
-    Picture1_MouseDown(f.c, kLeft, 0, 20, 30);
-    Picture1_MouseMove(f.c, kLeft, 0, 60, 70);
+    f.MouseDown(kLeft, 0, 20, 30);
+    f.MouseMove(kLeft, 0, 60, 70);
 
-    Picture1_MouseMove(f.c, buttons, 0, 100, 110);
+    f.MouseMove(buttons, 0, 100, 110);
 
     QCOMPARE(ShapeOf(f.Shape1), (Rect{20, 30, 40, 40}));
 }
@@ -219,15 +213,15 @@ void SelectionRectangle::moveWithOtherButtonsHeldChangesNothing() {
 void SelectionRectangle::leftHeldMoveWithoutAPressChangesNothing() {
     SelectionFixture f;
     f.SetSource(SelectionFixture::Pattern(160, 140));
-    Picture1_MouseMove(f.c, kLeft, 0, 100, 110);
+    f.MouseMove(kLeft, 0, 100, 110);
     QVERIFY(!f.Shape1.Visible());
     QCOMPARE(ShapeOf(f.Shape1), (Rect{0, 64, 73, 63}));
 
     // After a finished drag, too.
-    Picture1_MouseDown(f.c, kLeft, 0, 20, 30);
-    Picture1_MouseMove(f.c, kLeft, 0, 60, 70);
-    Picture1_MouseUp(f.c, kLeft, 0, 60, 70);
-    Picture1_MouseMove(f.c, kLeft, 0, 100, 110);
+    f.MouseDown(kLeft, 0, 20, 30);
+    f.MouseMove(kLeft, 0, 60, 70);
+    f.MouseUp(kLeft, 0, 60, 70);
+    f.MouseMove(kLeft, 0, 100, 110);
     QCOMPARE(ShapeOf(f.Shape1), (Rect{20, 30, 40, 40}));
 }
 
@@ -235,9 +229,9 @@ void SelectionRectangle::selectAllCopiesTheWholePicture() {
     SelectionFixture f;
     f.SetSource(SelectionFixture::Pattern(160, 140));
     f.SetWork(SelectionFixture::Filled(300, 10, qRgb(255, 0, 0)));
-    Picture1_MouseDown(f.c, kLeft, 0, 20, 30);
+    f.MouseDown(kLeft, 0, 20, 30);
 
-    mnuEditAll_Click(f.c);
+    f.SelectAll();
 
     QVERIFY(f.Shape1.Visible());
     QCOMPARE(ShapeOf(f.Shape1), (Rect{0, 0, 160, 140}));
@@ -248,73 +242,28 @@ void SelectionRectangle::selectAllCopiesTheWholePicture() {
     QCOMPARE(f.StartY, 30.f);
 }
 
-void SelectionRectangle::modeItemsAlwaysHoldOppositeChecks_data() {
-    QTest::addColumn<QString>("choices");  // S square, R rectangle, in order
-    QTest::newRow("square while square") << "S";
-    QTest::newRow("rectangle") << "R";
-    QTest::newRow("rectangle twice") << "RR";
-    QTest::newRow("rectangle, then square") << "RS";
-    QTest::newRow("rectangle, then square twice") << "RSS";
-}
 
-void SelectionRectangle::modeItemsAlwaysHoldOppositeChecks() {
-    QFETCH(QString, choices);
-    SelectionFixture f;
-    QVERIFY(f.mnuEditSquare.isChecked());
-    QVERIFY(!f.mnuEditRectangle.isChecked());
-    for (const QChar choice : choices) {
-        const bool square = choice == u'S';
-        (square ? f.mnuEditSquare : f.mnuEditRectangle).trigger();
-        QCOMPARE(f.mnuEditSquare.isChecked(), square);
-        QCOMPARE(f.mnuEditRectangle.isChecked(), !square);
-    }
-}
 
 void SelectionRectangle::modeChangeAppliesFromTheNextMove() {
     SelectionFixture f;
     f.SetSource(SelectionFixture::Pattern(160, 140));
-    Picture1_MouseDown(f.c, kLeft, 0, 50, 60);
-    Picture1_MouseMove(f.c, kLeft, 0, 90, 70);
+    f.MouseDown(kLeft, 0, 50, 60);
+    f.MouseMove(kLeft, 0, 90, 70);
     QCOMPARE(ShapeOf(f.Shape1), (Rect{50, 60, 10, 10}));
 
-    f.mnuEditRectangle.trigger();
+    f.square = false;
     QCOMPARE(ShapeOf(f.Shape1), (Rect{50, 60, 10, 10}));
     QCOMPARE(f.StartX, 50.f);
 
-    Picture1_MouseMove(f.c, kLeft, 0, 90, 70);
+    f.MouseMove(kLeft, 0, 90, 70);
     QCOMPARE(ShapeOf(f.Shape1), (Rect{50, 60, 40, 10}));
 }
 
-void SelectionRectangle::workPaneFollowsTheCopiedSize() {
-    SelectionFixture f;
-    f.SetSource(SelectionFixture::Pattern(160, 140));
-    QVERIFY(!f.ScrWindow2.hscrBar()->Visible());
-    QVERIFY(!f.ScrWindow2.vscrBar()->Visible());
-    const int paneWidth = f.ScrWindow2.Width(), paneHeight = f.ScrWindow2.Height();
-
-    // Larger than the pane: both bars, ranged to the overflow.
-    mnuEditAll_Click(f.c);
-    QVERIFY(f.ScrWindow2.hscrBar()->Visible());
-    QVERIFY(f.ScrWindow2.vscrBar()->Visible());
-    QCOMPARE(f.ScrWindow2.hscrBar()->maximum(), int(160 - f.Picture2m.ScaleWidth()));
-    QCOMPARE(f.ScrWindow2.vscrBar()->maximum(), int(140 - f.Picture2m.ScaleHeight()));
-    QCOMPARE(f.ScrWindow2.Width(), paneWidth);
-    QCOMPARE(f.ScrWindow2.Height(), paneHeight);
-
-    // The pane keeps its outer size and drops the bars for a small copy.
-    Picture1_MouseDown(f.c, kLeft, 0, 10, 10);
-    Picture1_MouseMove(f.c, kLeft, 0, 30, 30);
-    Picture1_MouseUp(f.c, kLeft, 0, 30, 30);
-    QVERIFY(!f.ScrWindow2.hscrBar()->Visible());
-    QVERIFY(!f.ScrWindow2.vscrBar()->Visible());
-    QCOMPARE(f.ScrWindow2.Width(), paneWidth);
-    QCOMPARE(f.ScrWindow2.Height(), paneHeight);
-}
 
 void SelectionRectangle::dragKeepsReachingThePictureOutsideIt() {
     SelectionFixture f;
     f.SetSource(SelectionFixture::Pattern(160, 140));
-    f.mnuEditRectangle.trigger();
+    f.square = false;
     f.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.form));
     QWindow* window = f.form.windowHandle();
@@ -337,7 +286,7 @@ void SelectionRectangle::dragKeepsReachingThePictureOutsideIt() {
 void SelectionRectangle::doubleClickArrivesAsPressReleaseDoubleClickRelease() {
     SelectionFixture f;
     f.SetSource(SelectionFixture::Pattern(160, 140));
-    mnuEditAll_Click(f.c);
+    f.SelectAll();
     f.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.form));
     const QPoint at = f.Picture1.mapTo(&f.form, QPoint(40, 50));

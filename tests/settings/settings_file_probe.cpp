@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+using namespace settings;
+using mdlIni::ReadIniString;
+
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QString file = SettingsFilePath();

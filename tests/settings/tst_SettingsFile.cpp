@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace settings;
+
 class tst_SettingsFile : public QObject {
     Q_OBJECT
 

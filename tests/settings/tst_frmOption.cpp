@@ -15,6 +15,9 @@
 
 #include <memory>
 
+using namespace settings;
+using mdlIni::ReadIniString;
+
 namespace {
 
 const QString kOldPath = QStringLiteral("/usr/bin/old editor");

@@ -10,6 +10,9 @@
 
 #include <unistd.h>
 
+using mdlIni::ReadIniString;
+using mdlIni::WriteIniString;
+
 namespace {
 
 QByteArray Repeated(char c, int count) { return QByteArray(count, c); }

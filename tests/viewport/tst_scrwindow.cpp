@@ -8,6 +8,8 @@
 #include "surface/ScrollBar.h"
 #include "viewport/clsScrWindow.h"
 
+using viewport::clsScrWindow;
+
 using surface::PictureBox;
 using surface::ScrollBar;
 

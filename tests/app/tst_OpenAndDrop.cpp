@@ -9,7 +9,8 @@
 #include <sys/stat.h>
 
 #include "DialogDriver.h"
-#include "files/FileCommands.h"
+#include "MainWindowProbe.h"
+#include "app/frmMain.h"
 #include "files/mdlDialog.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
@@ -37,29 +38,19 @@ QRgb FromPoint(long colour) {
                 static_cast<int>((colour >> 16) & 0xFF));
 }
 
-// The source pane as the main window builds it: a bordered frame holding a
+// The source pane of the main window: a bordered frame holding a
 // self-sizing picture box, and its scroll window with bars on the window.
 struct SourcePane {
-    QWidget form;
-    PictureBox* Picture1m = nullptr;
-    PictureBox* Picture1 = nullptr;
-    clsScrWindow ScrWindow1;
+    app::frmMain form;
+    MainWindowProbe w{form};
+    PictureBox* Picture1m = w.Picture1m;
+    PictureBox* Picture1 = w.Picture1;
+    viewport::clsScrWindow& ScrWindow1 = form.ScrWindow1;
 
-    SourcePane() {
-        form.resize(400, 300);
-        Picture1m = new PictureBox(&form, PictureBox::Border::FixedSingle);
-        Picture1m->Move(0, 0);
-        Picture1m->SetWidth(120);
-        Picture1m->SetHeight(100);
-        Picture1 = new PictureBox(Picture1m);
-        ScrWindow1.SetMainWindow(Picture1m);
-        ScrWindow1.SetChildWindow(Picture1);
-        (void)ScrWindow1.SetScrWindow(&form, QStringLiteral("hscr1"), QStringLiteral("vscr1"));
-        Picture1->SetOLEDropMode(1);
-        Picture1->SetAutoSize(true);
-        Picture1->SetAutoRedraw(true);
-        form.show();
-    }
+    SourcePane() { form.show(); }
+
+    // Files dropped from the file manager, as the picture box reports them.
+    void Drop(const QStringList& files) { emit Picture1->OLEDragDrop(files); }
 
     // The bars show exactly where the picture does not fit and reach its far
     // edge.
@@ -129,7 +120,7 @@ private:
                     TypeName(dialog, fileName);
                     ClickAccept(dialog);
                 });
-        mnuFileOpen_Command(&pane.form, *pane.Picture1, pane.ScrWindow1);
+        pane.w.mnuFileOpen->trigger();
         *problems = driver.AllWell() ? QString() : driver.Problems();
     }
 
@@ -146,7 +137,7 @@ void tst_OpenAndDrop::initTestCase() {
     Save(bmp_, "picture.bmp", "bmp");
     ico_ = Pattern(32, 32, qRgb(200, 100, 50));
     Save(ico_, "icon.ico", "ico");
-    wide_ = Pattern(300, 40, qRgb(90, 0, 160));
+    wide_ = Pattern(400, 40, qRgb(90, 0, 160));  // wider than the source pane
     Save(wide_, "wide.bmp", "bmp");
     Save(bmp_, ".hidden.bmp", "bmp");
     QVERIFY(QDir(dir_.path()).mkdir("folder.bmp"));
@@ -186,7 +177,7 @@ void tst_OpenAndDrop::loadsAtItsOwnSize() {
     SourcePane pane;
     surface::MsgBoxRecorder messages;
     if (drop) {
-        Picture1_OLEDragDrop_Command({In(name)}, *pane.Picture1, pane.ScrWindow1);
+        pane.Drop({In(name)});
     } else {
         QString problems;
         OpenThroughDialog(pane, In(name), &problems);
@@ -228,7 +219,7 @@ void tst_OpenAndDrop::dropTakesTheFirstFile() {
     SourcePane pane;
     QStringList files;
     for (const QString& name : names) files.append(In(name));
-    Picture1_OLEDragDrop_Command(files, *pane.Picture1, pane.ScrWindow1);
+    pane.Drop(files);
     QCOMPARE(QSize(qRound(pane.Picture1->ScaleWidth()), qRound(pane.Picture1->ScaleHeight())),
              size);
     pane.VerifyBarsFollow();
@@ -253,7 +244,7 @@ void tst_OpenAndDrop::nothingToLoad() {
     surface::MsgBoxRecorder messages;
     pane.Picture1->SetPicture({wide_, false});
     QVERIFY(!pane.ScrWindow1.hscrBar()->Visible());
-    Picture1_OLEDragDrop_Command(files, *pane.Picture1, pane.ScrWindow1);
+    pane.Drop(files);
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(pane.Picture1->Picture().image, wide_);
     QVERIFY(pane.ScrWindow1.hscrBar()->Visible());
@@ -268,7 +259,7 @@ void tst_OpenAndDrop::openCancelledLoadsNothing() {
     driver.Then(
         "open dialog", [](QWidget* w) { return AsFileDialog(w, mdlDialog::kOpenDialogName); },
         [](QWidget* w) { AsFileDialog(w, mdlDialog::kOpenDialogName)->reject(); });
-    mnuFileOpen_Command(&pane.form, *pane.Picture1, pane.ScrWindow1);
+    pane.w.mnuFileOpen->trigger();
     QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(pane.Picture1->Picture().image, wide_);
@@ -292,10 +283,10 @@ void tst_OpenAndDrop::badFileIsReported() {
     QFETCH(QString, name);
     SourcePane pane;
     surface::MsgBoxRecorder messages;
-    Picture1_OLEDragDrop_Command({In("picture.bmp")}, *pane.Picture1, pane.ScrWindow1);
+    pane.Drop({In("picture.bmp")});
     const QImage before = pane.Picture1->Picture().image;
     if (drop) {
-        Picture1_OLEDragDrop_Command({In(name)}, *pane.Picture1, pane.ScrWindow1);
+        pane.Drop({In(name)});
     } else {
         QString problems;
         OpenThroughDialog(pane, In(name), &problems);
@@ -309,6 +300,8 @@ void tst_OpenAndDrop::badFileIsReported() {
     const QStringList lines = shown.prompt.split(u'\n');
     QCOMPARE(lines.first(), In(name));
     QVERIFY2(lines.size() > 1 && !lines[1].trimmed().isEmpty(), qPrintable(shown.prompt));
+    QVERIFY(!shown.underHourglass);
+    QCOMPARE(pane.form.MousePointer(), int(surface::vbDefault));
     QCOMPARE(pane.Picture1->Picture().image, before);
     pane.VerifyBarsFollow();
 }

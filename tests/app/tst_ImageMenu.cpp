@@ -6,21 +6,41 @@
 #include <fstream>
 
 #include "ImagingFixture.h"
-#include "imaging/ImageMenuCommands.h"
+#include "MainWindowProbe.h"
+#include "app/frmMain.h"
+#include "imaging/PictureTooLarge.h"
 #include "imaging/PixelBuffers.h"
+#include "surface/MousePointer.h"
 #include "surface/MsgBox.h"
 
 namespace {
 
 enum class Item { Prismule, Tile, Turn };
 
-void Choose(ImagingFixture& f, Item item, int index = 0) {
+// The main window with its image menu, as the user reaches it.
+struct ImageMenuWindow {
+    app::frmMain form;
+    MainWindowProbe w{form};
+    surface::PictureBox& Picture2 = *w.Picture2;
+    surface::PictureBox& pctTmp = *w.pctTmp;
+    viewport::clsScrWindow& ScrWindow2 = form.ScrWindow2;
+
+    // Shown, so that the window's first resize lays the panes out.
+    ImageMenuWindow() {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form)) qFatal("the main window did not show");
+    }
+
+    void SetWork(const QImage& image) { Picture2.SetPicture({image, false}); }
+    QImage Work() const { return Picture2.Picture().image.convertToFormat(QImage::Format_RGB32); }
+    int Pointer() const { return form.MousePointer(); }
+};
+
+void Choose(ImageMenuWindow& f, Item item, int index = 0) {
     switch (item) {
-        case Item::Prismule:
-            mdlBitmap::mnuChangePrismule_Command(f.Picture2, f.ScrWindow2, f.pointer);
-            break;
-        case Item::Tile: mdlBitmap::mnuChangeTile_Command(f.Picture2, f.ScrWindow2, f.pointer); break;
-        case Item::Turn: mdlBitmap::mnuTurnChild_Command(index, f.Picture2, f.pctTmp, f.pointer); break;
+        case Item::Prismule: f.w.mnuChangePrismule->trigger(); break;
+        case Item::Tile: f.w.mnuChangeTile->trigger(); break;
+        case Item::Turn: f.w.mnuTurnChild[index]->trigger(); break;
     }
 }
 
@@ -28,7 +48,7 @@ void Choose(ImagingFixture& f, Item item, int index = 0) {
 // it posts itself again, to be delivered at the next processing.
 class EventRounds : public QObject {
 public:
-    explicit EventRounds(const surface::WindowPointer& pointer) : pointer_(pointer) { Post(); }
+    explicit EventRounds(const app::frmMain& window) : window_(window) { Post(); }
     int rounds = 0;
     QList<int> pointers;
 
@@ -36,14 +56,14 @@ protected:
     bool event(QEvent* e) override {
         if (e->type() != QEvent::User) return QObject::event(e);
         ++rounds;
-        pointers << pointer_.MousePointer();
+        pointers << window_.MousePointer();
         Post();
         return true;
     }
 
 private:
     void Post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
-    const surface::WindowPointer& pointer_;
+    const app::frmMain& window_;
 };
 
 struct Bars {
@@ -52,7 +72,7 @@ struct Bars {
     bool operator==(const Bars&) const = default;
 };
 
-Bars BarsOf(const ImagingFixture& f) {
+Bars BarsOf(const ImageMenuWindow& f) {
     return {f.ScrWindow2.hscrBar()->Visible(), f.ScrWindow2.vscrBar()->Visible(),
             f.ScrWindow2.hscrBar()->Max(), f.ScrWindow2.vscrBar()->Max()};
 }
@@ -109,14 +129,15 @@ void ImageMenuTest::mirrorAndTileIgnoreAnEmptyWorkPicture_data() {
 
 void ImageMenuTest::mirrorAndTileIgnoreAnEmptyWorkPicture() {
     QFETCH(Item, item);
-    ImagingFixture f;
+    ImageMenuWindow f;
     f.Picture2.SetWidth(30);
     f.Picture2.SetHeight(20);
     const Bars before = BarsOf(f);
     // A pointer the command must not touch.
-    f.pointer.SetMousePointer(surface::vbHourglass);
+    f.form.SetMousePointer(surface::vbHourglass);
     Choose(f, item);
-    QCOMPARE(f.pointer.MousePointer(), int(surface::vbHourglass));
+    QCOMPARE(f.Pointer(), int(surface::vbHourglass));
+    f.form.SetMousePointer(surface::vbDefault);
     QVERIFY(f.Picture2.Picture().IsEmpty());
     QCOMPARE(f.Picture2.Width(), 30.0f);
     QCOMPARE(f.Picture2.Height(), 20.0f);
@@ -131,33 +152,37 @@ void ImageMenuTest::mirrorAndTileLayThePaneOutAgain_data() {
 
 void ImageMenuTest::mirrorAndTileLayThePaneOutAgain() {
     QFETCH(Item, item);
-    ImagingFixture f;
-    f.SetWork(RandomPicture(100, 90, 1));
+    ImageMenuWindow f;
+    // Fits the work pane (305 x 378); doubled, it does not.
+    f.SetWork(RandomPicture(200, 250, 1));
     QVERIFY(f.ScrWindow2.ResizeScrWindow(-1, -1));
     QVERIFY(!f.ScrWindow2.hscrBar()->Visible());
     QVERIFY(!f.ScrWindow2.vscrBar()->Visible());
     Choose(f, item);
-    QCOMPARE(f.Picture2.Width(), 200.0f);
-    QCOMPARE(f.Picture2.Height(), 180.0f);
+    QCOMPARE(f.Picture2.Width(), 400.0f);
+    QCOMPARE(f.Picture2.Height(), 500.0f);
     QVERIFY(f.ScrWindow2.hscrBar()->Visible());
     QVERIFY(f.ScrWindow2.vscrBar()->Visible());
     QVERIFY(f.ScrWindow2.hscrBar()->Max() > 0);
     QVERIFY(f.ScrWindow2.vscrBar()->Max() > 0);
-    QCOMPARE(f.pointer.MousePointer(), int(surface::vbDefault));
+    QCOMPARE(f.Pointer(), int(surface::vbDefault));
 }
 
 void ImageMenuTest::geometryCommandsLeaveThePaneLayout() {
-    ImagingFixture f;
-    f.SetWork(RandomPicture(150, 40, 2));
+    ImageMenuWindow f;
+    // Wider than the work pane: laid out again after a quarter turn, the
+    // pane would drop its horizontal bar.
+    f.SetWork(RandomPicture(360, 40, 2));
     QVERIFY(f.ScrWindow2.ResizeScrWindow(-1, -1));
     const Bars before = BarsOf(f);
+    QVERIFY(before.hVisible);
     for (int index : {0, 2, 5}) {
         Choose(f, Item::Turn, index);
-        QCOMPARE(f.pointer.MousePointer(), int(surface::vbDefault));
+        QCOMPARE(f.Pointer(), int(surface::vbDefault));
         QVERIFY(BarsOf(f) == before);
     }
     QCOMPARE(f.Picture2.Width(), 40.0f);
-    QCOMPARE(f.Picture2.Height(), 150.0f);
+    QCOMPARE(f.Picture2.Height(), 360.0f);
 }
 
 void ImageMenuTest::eventsAreProcessedOnceUnderTheHourglass_data() {
@@ -174,13 +199,13 @@ void ImageMenuTest::eventsAreProcessedOnceUnderTheHourglass() {
     QFETCH(Item, item);
     QFETCH(int, index);
     QFETCH(int, rounds);
-    ImagingFixture f;
+    ImageMenuWindow f;
     f.SetWork(RandomPicture(20, 12, 3));
-    EventRounds events(f.pointer);
+    EventRounds events(f.form);
     Choose(f, item, index);
     QCOMPARE(events.rounds, rounds);
     for (int pointer : events.pointers) QCOMPARE(pointer, int(surface::vbHourglass));
-    QCOMPARE(f.pointer.MousePointer(), int(surface::vbDefault));
+    QCOMPARE(f.Pointer(), int(surface::vbDefault));
 }
 
 void ImageMenuTest::tooLargeResultIsRefusedWithAMessage_data() {
@@ -193,7 +218,7 @@ void ImageMenuTest::tooLargeResultIsRefusedWithAMessage_data() {
 void ImageMenuTest::tooLargeResultIsRefusedWithAMessage() {
     QFETCH(Item, item);
     QFETCH(QSize, size);
-    ImagingFixture f;
+    ImageMenuWindow f;
     f.SetWork(RandomPicture(size.width(), size.height(), 4));
     QVERIFY(f.ScrWindow2.ResizeScrWindow(-1, -1));
     const Bars before = BarsOf(f);
@@ -204,7 +229,8 @@ void ImageMenuTest::tooLargeResultIsRefusedWithAMessage() {
     QCOMPARE(recorder.shown[0].prompt, QString::fromUtf16(mdlBitmap::kPictureTooLarge));
     QCOMPARE(recorder.shown[0].style, int(surface::vbCritical));
     QCOMPARE(recorder.shown[0].title, QStringLiteral("Prismule"));
-    QCOMPARE(f.pointer.MousePointer(), int(surface::vbDefault));
+    QVERIFY(!recorder.shown[0].underHourglass);
+    QCOMPARE(f.Pointer(), int(surface::vbDefault));
     QCOMPARE(f.Picture2.Picture().image.constBits(), stored.constBits());
     QCOMPARE(f.Picture2.Width(), float(size.width()));
     QCOMPARE(f.Picture2.Height(), float(size.height()));
@@ -226,11 +252,11 @@ void ImageMenuTest::resultWithoutMemoryIsRefusedWithAMessage() {
 #endif
     QFETCH(Item, item);
     QFETCH(int, index);
-    ImagingFixture f;
+    ImageMenuWindow f;
     const QImage picture = RandomPicture(2048, 2048, 6);  // 16 MiB; results 16 or 64 MiB
     f.SetWork(picture);
     const float tmpWidth = f.pctTmp.Width(), tmpHeight = f.pctTmp.Height();
-    mdlBitmap::ReleaseSparePixelMemory();
+    imaging::ReleaseSparePixelMemory();
     surface::MsgBoxRecorder recorder;
     {
         AddressSpaceLimit limit(8 << 20);
@@ -239,7 +265,8 @@ void ImageMenuTest::resultWithoutMemoryIsRefusedWithAMessage() {
     QCOMPARE(recorder.shown.size(), 1);
     QCOMPARE(recorder.shown[0].prompt, QString::fromUtf16(mdlBitmap::kPictureTooLarge));
     QCOMPARE(recorder.shown[0].style, int(surface::vbCritical));
-    QCOMPARE(f.pointer.MousePointer(), int(surface::vbDefault));
+    QVERIFY(!recorder.shown[0].underHourglass);
+    QCOMPARE(f.Pointer(), int(surface::vbDefault));
     QCOMPARE(f.Work(), picture);
     QCOMPARE(f.Picture2.Width(), 2048.0f);
     QCOMPARE(f.pctTmp.Width(), tmpWidth);

@@ -14,8 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "DialogDriver.h"
-#include "files/FileCommands.h"
+#include "MainWindowProbe.h"
+#include "app/frmMain.h"
 #include "files/mdlDialog.h"
 #include "surface/MousePointer.h"
 #include "surface/MsgBox.h"
@@ -118,22 +121,25 @@ private slots:
     void failedSaveChangesNothing();
 
 private:
-    QWidget form_;
+    // Chooses "名前をつけて保存" as the user does.
+    void Save() { MainWindowProbe(*form_).mnuFileSaveas->trigger(); }
+    int Pointer() const { return form_->MousePointer(); }
+
+    std::unique_ptr<app::frmMain> form_;
     PictureBox* Picture2_ = nullptr;
     QImage picture_;
 };
 
 void tst_SaveCommand::init() {
-    Picture2_ = new PictureBox(&form_);
-    Picture2_->SetAutoRedraw(true);
-    Picture2_->SetAutoSize(true);
+    form_ = std::make_unique<app::frmMain>();
+    Picture2_ = MainWindowProbe(*form_).Picture2;
     picture_ = WorkPicture();
     Picture2_->SetPicture({picture_, false});
 }
 
 void tst_SaveCommand::cleanup() {
-    delete Picture2_;
     Picture2_ = nullptr;
+    form_.reset();
 }
 
 void tst_SaveCommand::writesBmpUnderThatName_data() {
@@ -149,11 +155,10 @@ void tst_SaveCommand::writesBmpUnderThatName_data() {
 void tst_SaveCommand::writesBmpUnderThatName() {
     QFETCH(QString, name);
     QTemporaryDir folder;
-    surface::WindowPointer pointer;
     surface::MsgBoxRecorder messages;
     DialogDriver driver;
     ChooseInSaveDialog(driver, folder.path(), name, false);
-    mnuFileSaveas_Command(&form_, *Picture2_, pointer);
+    Save();
     QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
@@ -162,7 +167,7 @@ void tst_SaveCommand::writesBmpUnderThatName() {
     QImage written;
     QVERIFY(written.load(path, "bmp"));
     QCOMPARE(written.convertToFormat(QImage::Format_RGB32), picture_);
-    QCOMPARE(pointer.MousePointer(), int(surface::vbDefault));
+    QCOMPARE(Pointer(), int(surface::vbDefault));
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(Picture2_->Picture().image, picture_);
 }
@@ -170,36 +175,34 @@ void tst_SaveCommand::writesBmpUnderThatName() {
 // The command checks the picture itself, whatever the menu shows.
 void tst_SaveCommand::emptyWorkPictureShowsNoDialog() {
     Picture2_->SetPicture({});
-    surface::WindowPointer pointer;
     surface::MsgBoxRecorder messages;
     DialogDriver driver;  // expects nothing: any window shown is a fault
-    mnuFileSaveas_Command(&form_, *Picture2_, pointer);
+    Save();
     QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
     QVERIFY(messages.shown.isEmpty());
-    QCOMPARE(pointer.MousePointer(), int(surface::vbDefault));
+    QCOMPARE(Pointer(), int(surface::vbDefault));
 }
 
 void tst_SaveCommand::cancelWritesNothing() {
     QTemporaryDir folder;
-    surface::WindowPointer pointer;
     surface::MsgBoxRecorder messages;
     int pointerDuringDialog = -1;
     DialogDriver driver;
     driver.Then(
         "save dialog", [](QWidget* w) { return AsFileDialog(w, kSaveDialogName); },
         [&](QWidget* w) {
-            pointerDuringDialog = pointer.MousePointer();
+            pointerDuringDialog = Pointer();
             QFileDialog* dialog = AsFileDialog(w, kSaveDialogName);
             dialog->setDirectory(folder.path());
             TypeName(dialog, QStringLiteral("pattern.bmp"));
             dialog->reject();
         });
-    mnuFileSaveas_Command(&form_, *Picture2_, pointer);
+    Save();
     QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
     QVERIFY(messages.shown.isEmpty());
     QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     QCOMPARE(pointerDuringDialog, int(surface::vbDefault));
-    QCOMPARE(pointer.MousePointer(), int(surface::vbDefault));
+    QCOMPARE(Pointer(), int(surface::vbDefault));
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
@@ -224,11 +227,10 @@ void tst_SaveCommand::failedSaveChangesNothing() {
     Unwritable locked(overExisting ? path : folder.path());
     if (!locked.Applied()) QSKIP("this file system cannot make a file unwritable");
 
-    surface::WindowPointer pointer;
     surface::MsgBoxRecorder messages;
     DialogDriver driver;
     ChooseInSaveDialog(driver, folder.path(), QStringLiteral("keep.bmp"), overExisting);
-    mnuFileSaveas_Command(&form_, *Picture2_, pointer);
+    Save();
     QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
 
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
@@ -242,7 +244,9 @@ void tst_SaveCommand::failedSaveChangesNothing() {
     const QStringList lines = shown.prompt.split(u'\n');
     QCOMPARE(lines.first(), path);
     QVERIFY2(lines.size() > 1 && !lines[1].trimmed().isEmpty(), qPrintable(shown.prompt));
-    QCOMPARE(pointer.MousePointer(), int(surface::vbDefault));
+    // The pointer was back to the default before the message.
+    QVERIFY(!shown.underHourglass);
+    QCOMPARE(Pointer(), int(surface::vbDefault));
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(Picture2_->Picture().image, picture_);
 }

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a header from a folder it may not know.
+
+The folders of src/ stand in layers, each knowing only the ones below it:
+
+    app -> selection, files, painter, settings -> imaging -> viewport -> surface
+
+and the four feature folders know nothing of one another. Every project
+include names its folder ("surface/PictureBox.h"); one that climbs out with
+".." or names no folder is refused as well, since it hides where it points.
+
+Usage: check_include_layers.py <src folder>
+"""
+
+import pathlib
+import re
+import sys
+
+FEATURES = ("selection", "files", "painter", "settings")
+BELOW = {
+    "surface": (),
+    "viewport": ("surface",),
+    "imaging": ("viewport", "surface"),
+    **{feature: ("imaging", "viewport", "surface") for feature in FEATURES},
+    "app": FEATURES + ("imaging", "viewport", "surface"),
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def problems_of(path, folder):
+    for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+        match = INCLUDE.match(line)
+        if not match:
+            continue
+        target = match.group(1)
+        parts = target.split("/")
+        if ".." in parts:
+            yield number, target, "climbs out of its folder"
+        elif len(parts) < 2 or parts[0] not in BELOW:
+            yield number, target, "names no folder of src/"
+        elif folder is not None and parts[0] != folder and parts[0] not in BELOW[folder]:
+            yield number, target, f"{folder}/ may not know {parts[0]}/"
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    root = pathlib.Path(sys.argv[1])
+    found = []
+    for path in sorted(root.rglob("*")):
+        if path.suffix not in (".h", ".cpp", ".in") or not path.is_file():
+            continue
+        relative = path.relative_to(root)
+        # Files beside the folders (main.cpp) stand above them all.
+        folder = relative.parts[0] if len(relative.parts) > 1 else None
+        if folder is not None and folder not in BELOW:
+            found.append(f"{relative}: a folder the layers do not name")
+            continue
+        for number, target, why in problems_of(path, folder):
+            found.append(f'{relative}:{number}: #include "{target}": {why}')
+    for line in found:
+        print(line)
+    if found:
+        print(f"{len(found)} include(s) against the layers", file=sys.stderr)
+        return 1
+    print(f"includes of {root} keep to the layers")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,55 @@
+#include "app/CommandRunner.h"
+
+#include <optional>
+
+#include "surface/MousePointer.h"
+#include "surface/MsgBox.h"
+#include "surface/PictureBox.h"
+#include "viewport/PaneLayout.h"
+
+namespace app {
+
+using surface::Result;
+
+namespace {
+
+bool Unmet(const CommandPolicy& policy) {
+    return policy.needs && policy.needs->Picture().IsEmpty();
+}
+
+}  // namespace
+
+void CommandRunner::Run(const CommandPolicy& policy, const Operation& operation) {
+    if (Unmet(policy)) return;
+    Report(Perform(policy, operation));
+}
+
+void CommandRunner::Run(const CommandPolicy& policy, const Question& ask,
+                        const Answered& operation) {
+    if (Unmet(policy)) return;
+    const QString answer = ask();
+    CommandPolicy afterAnswer = policy;
+    // Nothing to wait for without an answer.
+    if (answer.isEmpty()) afterAnswer.busy = false;
+    Report(Perform(afterAnswer, [&] {
+        return answer.isEmpty() ? Result::NothingToDo() : operation(answer);
+    }));
+}
+
+Result CommandRunner::Perform(const CommandPolicy& policy, const Operation& operation) {
+    std::optional<surface::BusyPointer> busy;
+    if (policy.busy) busy.emplace(pointer_);
+    Result result = operation();
+    if (policy.layOut && (result.IsDone() || policy.layOutAlways))
+        viewport::LayOutAgain(*policy.layOut);
+    if (policy.repaint && result.IsDone()) policy.repaint->Refresh();
+    return result;
+}
+
+void CommandRunner::Report(const Result& result) {
+    if (!result.IsRefused()) return;
+    const surface::NormalPointer normal(pointer_);
+    surface::MsgBox(result.Message(), surface::vbCritical);
+}
+
+}  // namespace app

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include "surface/Result.h"
+
+namespace surface {
+class PictureBox;
+class WindowPointer;
+}  // namespace surface
+
+namespace viewport {
+class clsScrWindow;
+}
+
+namespace app {
+
+// What the program does around an operation, stated by each command.
+struct CommandPolicy {
+    // Nothing at all happens, the pointer untouched, while this box holds no
+    // picture.
+    const surface::PictureBox* needs = nullptr;
+    // A long operation: the hourglass shows until it returns.
+    bool busy = false;
+    // The pane laid out again after the operation: when it was done, or with
+    // layOutAlways also when it had nothing to do or was refused.
+    viewport::clsScrWindow* layOut = nullptr;
+    bool layOutAlways = false;
+    // A box repainted at once when the operation was done.
+    surface::PictureBox* repaint = nullptr;
+};
+
+// Runs the window's commands with the program's policy applied in one place:
+// the busy pointer, which returns on every path; the re-layout or repaint a
+// command asks for; and for a refused operation the critical message with
+// its reason, shown once the pointer is back to the default (also inside
+// another command's wait, whose hourglass returns after the message).
+class CommandRunner {
+public:
+    using Operation = std::function<surface::Result()>;
+    using Question = std::function<QString()>;
+    using Answered = std::function<surface::Result(const QString&)>;
+
+    explicit CommandRunner(surface::WindowPointer& pointer) : pointer_(pointer) {}
+
+    void Run(const CommandPolicy& policy, const Operation& operation);
+
+    // A command that first asks the user (a file dialog, shown before the
+    // hourglass): an empty answer leaves nothing to do; otherwise the
+    // operation runs on the answer.
+    void Run(const CommandPolicy& policy, const Question& ask, const Answered& operation);
+
+private:
+    surface::Result Perform(const CommandPolicy& policy, const Operation& operation);
+    void Report(const surface::Result& result);
+
+    surface::WindowPointer& pointer_;
+};
+
+}  // namespace app

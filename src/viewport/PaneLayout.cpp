@@ -1,0 +1,15 @@
+#include "viewport/PaneLayout.h"
+
+#include "surface/Numbers.h"
+#include "viewport/clsScrWindow.h"
+
+namespace viewport {
+
+void LayOutAgain(clsScrWindow& pane) { LayOutInto(pane, -1, -1); }
+
+void LayOutInto(clsScrWindow& pane, float width, float height) {
+    [[maybe_unused]] const bool laidOut =
+        pane.ResizeScrWindow(surface::ToPixels(width), surface::ToPixels(height));
+}
+
+}  // namespace viewport

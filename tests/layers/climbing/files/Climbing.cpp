@@ -1,0 +1,2 @@
+// A path that leaves its folder hides where it points.
+#include "../app/frmMain.h"

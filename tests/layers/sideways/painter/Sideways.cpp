@@ -1,0 +1,2 @@
+// One feature folder reading another's global.
+#include "settings/Settings.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// The platform layer reaching up into the window.
+#include "app/frmMain.h"
