@@ -6,6 +6,7 @@
 
 using surface::RoundHalfEven;
 using surface::ToInt16;
+using surface::ToPixels;
 
 class NumbersTest : public QObject {
     Q_OBJECT
@@ -15,6 +16,8 @@ private slots:
     void roundsHalvesToEven();
     void sixteenBitsReportTheOverflow_data();
     void sixteenBitsReportTheOverflow();
+    void pixelsRoundAndStayWithinReach_data();
+    void pixelsRoundAndStayWithinReach();
 };
 
 void NumbersTest::roundsHalvesToEven_data() {
@@ -60,6 +63,27 @@ void NumbersTest::sixteenBitsReportTheOverflow() {
     const auto result = ToInt16(value);
     QCOMPARE(result.has_value(), fits);
     if (fits) QCOMPARE(int(*result), converted);
+}
+
+void NumbersTest::pixelsRoundAndStayWithinReach_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("2.5") << 2.5 << 2;
+    QTest::newRow("3.5") << 3.5 << 4;
+    QTest::newRow("-0.5") << -0.5 << 0;
+    QTest::newRow("-2.5") << -2.5 << -2;
+    QTest::newRow("a bar three screens high") << -48600.0 << -48600;
+    QTest::newRow("just within reach") << 1073741823.6 << 1073741824;
+    QTest::newRow("far beyond") << 1e12 << 1073741824;
+    QTest::newRow("far below") << -1e12 << -1073741824;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 1073741824;
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 0;
+}
+
+void NumbersTest::pixelsRoundAndStayWithinReach() {
+    QFETCH(double, value);
+    QFETCH(int, pixels);
+    QCOMPARE(ToPixels(value), pixels);
 }
 
 QTEST_APPLESS_MAIN(NumbersTest)

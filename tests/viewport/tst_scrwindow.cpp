@@ -6,6 +6,7 @@
 
 #include "surface/PictureBox.h"
 #include "surface/ScrollBar.h"
+#include "viewport/PaneLayout.h"
 #include "viewport/clsScrWindow.h"
 
 using viewport::clsScrWindow;
@@ -94,6 +95,9 @@ private slots:
     void stepSizesReachTheBars();
     void pressOnAScrolledChildGivesPictureCoordinates();
     void barsOutliveTheScrollWindow();
+    void layOutIntoRoundsEachSideHalvesToEven_data();
+    void layOutIntoRoundsEachSideHalvesToEven();
+    void layOutAgainKeepsTheOuterSize();
 };
 
 void ScrWindowTest::setUpCreatesTheBarsAndAddsOneBarEachWay_data() {
@@ -572,6 +576,47 @@ void ScrWindowTest::barsOutliveTheScrollWindow() {
     QCOMPARE(pane.form.findChild<ScrollBar*>(QStringLiteral("vscr1")), v.data());
     v->SetValue(100);
     QCOMPARE(pane.child->Top(), 0.0f);
+}
+
+void ScrWindowTest::layOutIntoRoundsEachSideHalvesToEven_data() {
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("height");
+    QTest::addColumn<int>("outerWidth");
+    QTest::addColumn<int>("outerHeight");  // -1: as before
+    QTest::newRow("halves down to even") << 300.5f << 200.5f << 300 << 200;
+    QTest::newRow("halves up to even") << 301.5f << 199.5f << 302 << 200;
+    QTest::newRow("-1 keeps that side") << 150.4f << -1.0f << 150 << -1;
+}
+
+// The window's layouts give single-precision sizes; the pane gets them
+// rounded.
+void ScrWindowTest::layOutIntoRoundsEachSideHalvesToEven() {
+    QFETCH(float, width);
+    QFETCH(float, height);
+    QFETCH(int, outerWidth);
+    QFETCH(int, outerHeight);
+    Pane pane(QSize(50, 40));
+    QVERIFY(pane.SetUp());
+    const int heightBefore = pane.scr->Height();
+    viewport::LayOutInto(*pane.scr, width, height);
+    QCOMPARE(pane.scr->Width(), outerWidth);
+    QCOMPARE(pane.scr->Height(), outerHeight == -1 ? heightBefore : outerHeight);
+    VerifyBarsFollowTheContainer(pane);
+}
+
+void ScrWindowTest::layOutAgainKeepsTheOuterSize() {
+    Pane pane(QSize(50, 40));
+    QVERIFY(pane.SetUp());
+    QVERIFY(!pane.V().Visible());
+    const int width = pane.scr->Width(), height = pane.scr->Height();
+    pane.Resize(QSize(500, 400));  // the picture grew behind the pane's back
+    viewport::LayOutAgain(*pane.scr);
+    QVERIFY(pane.V().Visible());
+    QVERIFY(pane.Hz().Visible());
+    QCOMPARE(pane.scr->Width(), width);
+    QCOMPARE(pane.scr->Height(), height);
+    QCOMPARE(pane.V().Max(), 400 - int(pane.frame->ScaleHeight()));
+    VerifyBarsFollowTheContainer(pane);
 }
 
 QTEST_MAIN(ScrWindowTest)
