@@ -66,7 +66,7 @@ void frmOption::Form_Load() { cmbBmpApp->setText(BmpExePath); }
 
 void frmOption::cmdOK_Click() {
     BmpExePath = cmbBmpApp->text();
-    const QString file = SettingsFilePath();
+    const QString file = SettingsFileForWriting();
     if (WriteIniString(file, kSettingsSection, kBmpExeKey, BmpExePath) == 0) {
         // Saying nothing would let the user believe the setting was saved.
         surface::MsgBox(QStringLiteral("設定ﾌｧｲﾙ %1 に書き込めませんでした。\n"
