@@ -97,6 +97,25 @@ int ContainerOffset(const QWidget* container) {
     return 0;
 }
 
+void ClipToContainerClient(QWidget& control) {
+    const int b = ContainerOffset(control.parentWidget());
+    if (b == 0) {
+        if (!control.mask().isEmpty()) control.clearMask();
+        return;
+    }
+    const QRect client = control.parentWidget()->rect().adjusted(b, b, -b, -b);
+    const QRect shown = (client & control.geometry()).translated(-control.pos());
+    if (shown == control.rect()) {
+        if (!control.mask().isEmpty()) control.clearMask();
+    } else if (shown.isEmpty()) {
+        // An empty mask means no mask at all; one pixel outside the control
+        // hides all of it.
+        control.setMask(QRegion(-1, -1, 1, 1));
+    } else if (control.mask() != QRegion(shown)) {
+        control.setMask(shown);
+    }
+}
+
 float ContainerScaleWidth(const QWidget* container) {
     if (const auto* box = qobject_cast<const PictureBox*>(container)) return box->ScaleWidth();
     return static_cast<float>(container->width());
@@ -145,6 +164,10 @@ void PictureBox::ApplyGeometry() {
     const int offset = ContainerOffset(parentWidget());
     setGeometry(ToPixels(left_) + offset, ToPixels(top_) + offset, std::max(0, ToPixels(width_)),
                 std::max(0, ToPixels(height_)));
+    ClipToContainerClient(*this);
+    if (BorderWidth() > 0)
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            ClipToContainerClient(*child);
 }
 
 void PictureBox::SetPicture(const StoredPicture& picture) {

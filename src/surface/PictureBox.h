@@ -151,6 +151,11 @@ private:
 // 0 for any other container.
 int ContainerOffset(const QWidget* container);
 
+// Keeps what a control shows (and where it takes the mouse) within its
+// container's client area: the toolkit clips a child at its parent's outer
+// edge only, so a picture larger than a framed pane would cover the frame.
+void ClipToContainerClient(QWidget& control);
+
 // A container's client size (ScaleWidth, ScaleHeight) in pixels.
 float ContainerScaleWidth(const QWidget* container);
 float ContainerScaleHeight(const QWidget* container);
