@@ -370,8 +370,12 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // The toolkit reports the second press of a double click only as a double
-// click, never as a press of its own.
-void PictureBox::mouseDoubleClickEvent(QMouseEvent*) { emit DblClick(); }
+// click, never as a press of its own, and for any button. Only the left
+// button double-clicks; for the others it is just another press.
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit DblClick();
+    else mousePressEvent(event);
+}
 
 bool PictureBox::AcceptsDrag(const QMimeData* data) const {
     if (!data) return false;

@@ -109,7 +109,7 @@ signals:
     void MouseDown(int button, int shift, float x, float y);
     void MouseMove(int button, int shift, float x, float y);
     void MouseUp(int button, int shift, float x, float y);
-    void DblClick();
+    void DblClick();  // the left button's only
     void OLEDragDrop(const QStringList& files);
     void DragDrop(QObject* source, float x, float y);
 
