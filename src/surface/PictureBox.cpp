@@ -156,9 +156,13 @@ void PictureBox::SetHeight(float height) {
 float PictureBox::ScaleWidth() const { return std::max(0.0f, width_ - 2.0f * BorderWidth()); }
 float PictureBox::ScaleHeight() const { return std::max(0.0f, height_ - 2.0f * BorderWidth()); }
 
-QSize PictureBox::ClientPixels() const {
-    return {std::max(0, ToPixels(ScaleWidth())), std::max(0, ToPixels(ScaleHeight()))};
+QSize PictureBox::ClientPixelsFor(float width, float height) const {
+    const float border = 2.0f * BorderWidth();
+    return {std::max(0, ToPixels(std::max(0.0f, width - border))),
+            std::max(0, ToPixels(std::max(0.0f, height - border)))};
 }
+
+QSize PictureBox::ClientPixels() const { return ClientPixelsFor(width_, height_); }
 
 void PictureBox::ApplyGeometry() {
     const int offset = ContainerOffset(parentWidget());

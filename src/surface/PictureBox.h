@@ -42,6 +42,9 @@ public:
     float ScaleWidth() const;
     float ScaleHeight() const;
     int BorderWidth() const { return border_ == Border::None ? 0 : kSingleBorderWidth; }
+    // The client area in whole pixels, the size of the drawing, that an
+    // outer size would give this box.
+    QSize ClientPixelsFor(float width, float height) const;
 
     // The stored picture. With AutoSize on, assigning a non-empty picture
     // makes the client area the picture's size.
