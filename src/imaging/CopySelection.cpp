@@ -1,9 +1,13 @@
 #include "imaging/CopySelection.h"
 
+#include "imaging/ImageMenuCommands.h"
+#include "surface/MsgBox.h"
 #include "surface/Numbers.h"
 #include "surface/PictureBox.h"
 #include "surface/PictureFile.h"
 #include "surface/SelectionShape.h"
+
+#include <utility>
 
 namespace mdlBitmap {
 
@@ -18,7 +22,7 @@ float BorderOf(float outer, float client) {
 }  // namespace
 
 bool CopySelection(surface::PictureBox& Picture1, surface::PictureBox& Picture2,
-                   const surface::SelectionShape& Shape1) {
+                   const surface::SelectionShape& Shape1, QImage (*allocate)(QSize)) {
     const surface::StoredPicture& source = Picture1.Picture();
     if (source.IsEmpty()) return false;
 
@@ -38,6 +42,16 @@ bool CopySelection(surface::PictureBox& Picture1, surface::PictureBox& Picture2,
     // selection exactly.
     const float borderX = BorderOf(Picture2.Width(), Picture2.ScaleWidth());
     const float borderY = BorderOf(Picture2.Height(), Picture2.ScaleHeight());
+
+    // The copy's memory comes first: without it the work picture stays as it
+    // was. A client area 0 wide or tall needs none.
+    const QSize client = Picture2.ClientPixelsFor(width + borderX, height + borderY);
+    QImage pixels = client.isEmpty() ? QImage() : allocate(client);
+    if (!client.isEmpty() && pixels.isNull()) {
+        surface::MsgBox(QString::fromUtf16(kPictureTooLarge), surface::vbCritical);
+        return false;
+    }
+
     Picture2.SetWidth(width + borderX);
     Picture2.SetHeight(height + borderY);
 
@@ -46,6 +60,10 @@ bool CopySelection(surface::PictureBox& Picture1, surface::PictureBox& Picture2,
     // the source picture's edge.
     Picture2.SetPicture(surface::LoadPicture());
     Picture2.Cls();
+    if (!client.isEmpty()) {
+        QImage& drawing = Picture2.DrawingToOverwrite([&](QSize) { return std::move(pixels); });
+        drawing.fill(Picture2.BackColor().rgb());
+    }
 
     if (width == 0 || height == 0) {
         // The box is empty in one direction; nothing shows.

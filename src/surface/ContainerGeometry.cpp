@@ -12,6 +12,7 @@ void PlaceInContainer(QWidget& control, float left, float top, float width, floa
     auto pixels = [](float value) { return static_cast<int>(RoundHalfEven(value)); };
     control.setGeometry(pixels(left) + offset, pixels(top) + offset,
                         pixels(width < 0 ? 0 : width), pixels(height < 0 ? 0 : height));
+    ClipToContainerClient(control);
 }
 
 }  // namespace surface
