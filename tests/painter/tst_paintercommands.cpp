@@ -404,22 +404,31 @@ void PainterCommandsTest::plantedNamesAreNeverWrittenThrough() {
 }
 
 void PainterCommandsTest::temporaryFileCannotBeWritten_data() {
-    QTest::addColumn<bool>("folderAtTheName");
+    QTest::addColumn<QString>("blocker");  // what stands in the way
     QTest::addColumn<QString>("prompt");
-    QTest::newRow("a folder holds the temporary file's name") << true << kCannotWrite;
-    QTest::newRow("no temporary folder can be made") << false << kNoTempFolder;
+    QTest::addColumn<QString>("reason");   // what the message must say of it
+    QTest::newRow("a folder holds the temporary file's name")
+        << "folder at the name" << kCannotWrite << "同じ名前のものが既にあります";
+    QTest::newRow("TMPDIR names a folder inside a file")
+        << "inside a file" << kNoTempFolder << "TMPDIR が示すﾌｫﾙﾀﾞがありません";
+    QTest::newRow("TMPDIR names a missing folder")
+        << "missing" << kNoTempFolder << "TMPDIR が示すﾌｫﾙﾀﾞがありません";
 }
 
 void PainterCommandsTest::temporaryFileCannotBeWritten() {
-    QFETCH(bool, folderAtTheName);
+    QFETCH(QString, blocker);
     QFETCH(QString, prompt);
-    const QString blocker = folderAtTheName ? TempFile() : dir_ + QStringLiteral("/a file");
-    if (folderAtTheName) {
-        QVERIFY(QDir().mkpath(blocker));
-        QVERIFY(WriteAll(blocker + QStringLiteral("/kept"), "kept"));
+    QFETCH(QString, reason);
+    const QString kept = dir_ + QStringLiteral("/a file");
+    QVERIFY(WriteAll(kept, "kept"));
+    QString named;  // the place the message must name
+    if (blocker == "folder at the name") {
+        named = TempFile();
+        QVERIFY(QDir().mkpath(named));
+        QVERIFY(WriteAll(named + QStringLiteral("/kept"), "kept"));
     } else {
-        QVERIFY(WriteAll(blocker, "kept"));
-        qputenv("TMPDIR", QFile::encodeName(blocker + QStringLiteral("/tmp")));
+        named = blocker == "missing" ? dir_ + QStringLiteral("/no such folder") : kept + QStringLiteral("/tmp");
+        qputenv("TMPDIR", QFile::encodeName(named));
     }
     const QString marker = dir_ + QStringLiteral("/ran");
     BmpExePath = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
@@ -429,12 +438,17 @@ void PainterCommandsTest::temporaryFileCannotBeWritten() {
         else mnuFilePaint_Command(*Picture1_, pointer_);
 
         ExpectOneMessage(prompt, false);
+        const QString& shown = messages_->shown.first().prompt;
+        QVERIFY2(shown.contains(named) && shown.contains(reason), qPrintable(shown));
         QVERIFY(!QFileInfo::exists(marker));
         QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
         QVERIFY(SamePixels(Picture1_->Picture().image, Filled(20, 10, kBlue)));
     }
-    QCOMPARE(ReadAll(folderAtTheName ? blocker + QStringLiteral("/kept") : blocker),
-             QByteArray("kept"));
+    QCOMPARE(ReadAll(kept), QByteArray("kept"));
+    if (blocker == "folder at the name")
+        QCOMPARE(ReadAll(named + QStringLiteral("/kept")), QByteArray("kept"));
+    else
+        QVERIFY(!QFileInfo::exists(named));
 }
 
 void PainterCommandsTest::editOnEmptyPictureDoesNothing_data() {
