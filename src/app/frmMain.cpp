@@ -13,6 +13,7 @@
 #include "app/mdlSeparator.h"
 #include "files/FileCommands.h"
 #include "imaging/ImageMenuCommands.h"
+#include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "selection/SelectionCommands.h"
 #include "settings/Settings.h"
@@ -252,11 +253,15 @@ void frmMain::mnuFile_Click() { ApplyFileMenuStates(*this); }
 void frmMain::mnuEdit_Click() { ApplyEditMenuStates(*this); }
 void frmMain::mnuChange_Click() { ApplyChangeMenuStates(*this); }
 void frmMain::mnuFileExit_Click() { close(); }
-void frmMain::mnuFileOpen_Click() { mnuFileOpen_Command(this, *Picture1, ScrWindow1); }
+void frmMain::mnuFileOpen_Click() {
+    painter::EndLateSaveWatch();  // a late save must not replace the opened picture
+    mnuFileOpen_Command(this, *Picture1, ScrWindow1);
+}
 
 void frmMain::mnuFileSaveas_Click() { mnuFileSaveas_Command(this, *Picture2, pointer_); }
 
 void frmMain::Picture1_OLEDragDrop(const QStringList& files) {
+    painter::EndLateSaveWatch();
     Picture1_OLEDragDrop_Command(files, *Picture1, ScrWindow1);
 }
 

@@ -3,13 +3,14 @@
 #include <QColor>
 #include <QPointer>
 #include <QProcess>
-#include <QStandardPaths>
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>
 #endif
 
 #include "painter/EditorStart.h"
+#include "painter/LateSaveWatch.h"
+#include "painter/ReloadEditedFile.h"
 #include "painter/WrittenFile.h"
 #include "painter/mdlFunction.h"
 #include "settings/Settings.h"
@@ -46,24 +47,24 @@ bool RefusedWhileWaiting() {
 }
 
 // Writes the picture to the temporary file. Whatever is at that name is
-// removed first rather than written into, so a link or a second name of
-// another file there is never written through.
+// removed first rather than written into, and the file is made new, so a
+// link or a second name of another file there is never written through.
 QString WriteTempFile(const surface::StoredPicture& picture, const QString& path) {
     surface::Kill(path);
-    return surface::SavePicture(picture, path);
+    return surface::SavePicture(picture, path, surface::FileKind::ScratchFile);
 }
 
 // The shared steps of both commands, from writing the file to the end; the
 // pointer already shows the hourglass.
 void EditInPainter(surface::PictureBox& Picture1, surface::StoredPicture picture) {
-    const QString folder = mdlFunction::GetTempFolder();
-    if (folder.isEmpty()) {
-        MsgBox(QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません\n") +
-                   QStandardPaths::writableLocation(QStandardPaths::TempLocation),
+    EndLateSaveWatch();
+    const mdlFunction::TempFolder folder = mdlFunction::FindTempFolder();
+    if (folder.path.isEmpty()) {
+        MsgBox(QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません\n%1\n(%2)").arg(folder.tried, folder.reason),
                vbCritical);
         return;
     }
-    const QString file = folder + QString::fromUtf16(kTempFileName);
+    const QString file = folder.path + QString::fromUtf16(kTempFileName);
     if (const QString reason = WriteTempFile(picture, file); !reason.isEmpty()) {
         MsgBox(QStringLiteral("一時ﾌｧｲﾙを作成できません\n%1\n%2").arg(file, reason), vbCritical);
         return;
@@ -101,17 +102,12 @@ void EditInPainter(surface::PictureBox& Picture1, surface::StoredPicture picture
         return;
     }
     if (EditorSaved(written, file)) {
-        surface::LoadResult loaded = surface::LoadPicture(file);
-        if (!loaded.ok()) {
-            // The editor's work may be in that file: it is kept for the user.
-            MsgBox(QStringLiteral("編集したﾌｧｲﾙを読み込めません\n%1\n%2\nﾌｧｲﾙはそのまま残してあります")
-                       .arg(file, loaded.error),
-                   vbCritical);
-            return;
-        }
-        if (box) box->SetPicture(loaded.picture);
+        if (ReloadEditedFile(box, file, true) == ReloadOutcome::Loaded) surface::Kill(file);
+        return;
     }
-    surface::Kill(file);
+    // Unchanged: the editor may have handed the file on and save it later.
+    if (box) WatchForLateSave(*box, file);
+    else surface::Kill(file);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ inline constexpr char16_t kTempFileName[] = u"prismuletmp.bmp";
 
 // "ﾍﾟｲﾝﾄで編集" (and a double click on Picture1): hands Picture1's stored
 // picture to the external editor and takes back what the editor saved.
-// Does nothing when Picture1 is empty.
+// When the editor ends without having changed the file, the file is kept and
+// watched for a later save (LateSaveWatch.h). Does nothing when Picture1 is
+// empty.
 void mnuFilePaint_Command(surface::PictureBox& Picture1, surface::WindowPointer& pointer);
 
 // "ﾍﾟｲﾝﾄで新規作成": hands the editor a plain white 100 x 100 picture drawn

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "PainterTestKit.h"
+#include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "painter/mdlFunction.h"
 #include "settings/Settings.h"
@@ -34,6 +35,8 @@ const QString kCannotWrite = QStringLiteral("一時ﾌｧｲﾙを作成でき�
 const QString kNoTempFolder = QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません");
 const QString kCannotReload = QStringLiteral("編集したﾌｧｲﾙを読み込めません");
 const QString kStillWaiting = QStringLiteral("画像処理ｿﾌﾄの終了を待っています");
+const QString kKeptLine = QStringLiteral("ﾌｧｲﾙはそのまま残してあります");
+const QString kGoneLine = QStringLiteral("ﾌｧｲﾙが削除または移動されています");
 
 bool AnyNamedLike(const QString& folder, const QString& prefix) {
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -82,6 +85,9 @@ private:
         return WriteEditor(path, body) ? path : QString();
     }
     void ExpectOneMessage(const QString& prompt, bool exact) const;
+    // An editor that ended without changing the file: the file stays, watched
+    // for a later save, until the watch ends (here as at the exit).
+    void ExpectKeptUntilTheWatchEnds(const QString& file) const;
 
     QTemporaryDir root_;
     QByteArray originalPath_;
@@ -122,6 +128,7 @@ void PainterCommandsTest::init() {
 }
 
 void PainterCommandsTest::cleanup() {
+    painter::EndLateSaveWatch();
     qputenv("PATH", originalPath_);
     BmpExePath.clear();
     messages_.reset();
@@ -138,34 +145,43 @@ void PainterCommandsTest::ExpectOneMessage(const QString& prompt, bool exact) co
     QCOMPARE(shown.title, QStringLiteral("Prismule"));
 }
 
+void PainterCommandsTest::ExpectKeptUntilTheWatchEnds(const QString& file) const {
+    QVERIFY(painter::WatchingForLateSave());
+    QVERIFY(QFileInfo::exists(file));
+    painter::EndLateSaveWatch();
+    QVERIFY(!painter::WatchingForLateSave());
+    QVERIFY(!QFileInfo::exists(file));
+}
+
 void PainterCommandsTest::editorResultComesBackWithoutLoss_data() {
     // Placeholders: BIG is a 37 x 23 red picture, SAME a 20 x 10 red one
     // (the size of the file handed over), STAMP a scratch file.
     QTest::addColumn<QString>("body");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QRgb>("colour");
-    QTest::addColumn<bool>("message");
-    QTest::addColumn<bool>("fileRemains");
+    QTest::addColumn<QString>("said");  // what the one message says; empty: no message
+    QTest::addColumn<QString>("left");  // the file afterwards: "gone", "kept" or "watched"
     QTest::newRow("editor saves a changed picture")
-        << "cp BIG \"$1\"" << QSize(37, 23) << kRed << false << false;
-    QTest::newRow("editor ends without saving") << "exit 0" << QSize(20, 10) << kBlue << false << false;
+        << "cp BIG \"$1\"" << QSize(37, 23) << kRed << "" << "gone";
+    QTest::newRow("editor ends without saving") << "exit 0" << QSize(20, 10) << kBlue << "" << "watched";
     QTest::newRow("editor saves within the same second")
         << "s=$(stat -c %Y \"$1\")\ncp BIG \"$1\"\ntouch -d \"@$s\" \"$1\"" << QSize(37, 23) << kRed
-        << false << false;
+        << "" << "gone";
     QTest::newRow("editor saves and keeps the time stamp")
         << "touch -r \"$1\" STAMP\ncp SAME \"$1\"\ntouch -r STAMP \"$1\"" << QSize(20, 10) << kRed
-        << false << false;
+        << "" << "gone";
     QTest::newRow("editor saves something not a picture")
-        << "printf 'not a picture' > \"$1\"" << QSize(20, 10) << kBlue << true << true;
-    QTest::newRow("editor deletes the file") << "rm \"$1\"" << QSize(20, 10) << kBlue << true << false;
+        << "printf 'not a picture' > \"$1\"" << QSize(20, 10) << kBlue << kKeptLine << "kept";
+    QTest::newRow("editor deletes the file")
+        << "rm \"$1\"" << QSize(20, 10) << kBlue << kGoneLine << "gone";
 }
 
 void PainterCommandsTest::editorResultComesBackWithoutLoss() {
     QFETCH(QString, body);
     QFETCH(QSize, size);
     QFETCH(QRgb, colour);
-    QFETCH(bool, message);
-    QFETCH(bool, fileRemains);
+    QFETCH(QString, said);
+    QFETCH(QString, left);
     const QString big = dir_ + QStringLiteral("/big.bmp");
     const QString same = dir_ + QStringLiteral("/same.bmp");
     QVERIFY(surface::SavePicture({Filled(37, 23, kRed), false}, big).isEmpty());
@@ -180,16 +196,22 @@ void PainterCommandsTest::editorResultComesBackWithoutLoss() {
     QVERIFY(SamePixels(Picture1_->Picture().image, Filled(size.width(), size.height(), colour)));
     QCOMPARE(Picture1_->Width(), float(size.width()));
     QCOMPARE(Picture1_->Height(), float(size.height()));
-    if (message) {
+    if (!said.isEmpty()) {
         ExpectOneMessage(kCannotReload, false);
-        QVERIFY(messages_->shown.first().prompt.contains(TempFile()));
+        const QString& prompt = messages_->shown.first().prompt;
+        QVERIFY(prompt.contains(TempFile()));
+        QVERIFY2(prompt.contains(said), qPrintable(prompt));
+        // Only a file that is there is said to be kept.
+        QCOMPARE(prompt.contains(kKeptLine), left == "kept");
     } else {
         QCOMPARE(messages_->shown.size(), 0);
     }
-    QCOMPARE(QFileInfo::exists(TempFile()), fileRemains);
-    if (fileRemains) QCOMPARE(ReadAll(TempFile()), QByteArray("not a picture"));
     QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
     QVERIFY(!painter::PainterWaiting());
+    QCOMPARE(painter::WatchingForLateSave(), left == "watched");
+    QCOMPARE(QFileInfo::exists(TempFile()), left != "gone");
+    if (left == "kept") QCOMPARE(ReadAll(TempFile()), QByteArray("not a picture"));
+    if (left == "watched") ExpectKeptUntilTheWatchEnds(TempFile());
 }
 
 void PainterCommandsTest::editorIsGivenThePicture_data() {
@@ -219,8 +241,8 @@ void PainterCommandsTest::editorIsGivenThePicture() {
     QVERIFY(SamePixels(handedOver, newPicture ? Filled(100, 100, kWhite) : before));
     QVERIFY(SamePixels(Picture1_->Picture().image, before));
     QCOMPARE(messages_->shown.size(), 0);
-    QVERIFY(!QFileInfo::exists(TempFile()));
     QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
+    ExpectKeptUntilTheWatchEnds(TempFile());
 }
 
 void PainterCommandsTest::editorThatCannotStart_data() {
@@ -302,7 +324,7 @@ void PainterCommandsTest::systemPaintProgram() {
     QVERIFY(SamePixels(reader.read(), Filled(100, 100, kWhite)));
     QVERIFY(SamePixels(Picture1_->Picture().image, Filled(20, 10, kBlue)));
     QCOMPARE(messages_->shown.size(), 0);
-    QVERIFY(!QFileInfo::exists(TempFile()));
+    ExpectKeptUntilTheWatchEnds(TempFile());
 }
 
 void PainterCommandsTest::pathsReachTheEditorAsOneArgument_data() {
@@ -378,26 +400,35 @@ void PainterCommandsTest::plantedNamesAreNeverWrittenThrough() {
     QVERIFY(IsPrivateFolder(QFileInfo(arguments[1]).absolutePath()));
     QVERIFY(SamePixels(surface::LoadPicture(copy).picture.image, Filled(20, 10, kBlue)));
     QCOMPARE(messages_->shown.size(), 0);
-    QVERIFY(!QFileInfo::exists(arguments[1]));
+    ExpectKeptUntilTheWatchEnds(arguments[1]);
 }
 
 void PainterCommandsTest::temporaryFileCannotBeWritten_data() {
-    QTest::addColumn<bool>("folderAtTheName");
+    QTest::addColumn<QString>("blocker");  // what stands in the way
     QTest::addColumn<QString>("prompt");
-    QTest::newRow("a folder holds the temporary file's name") << true << kCannotWrite;
-    QTest::newRow("no temporary folder can be made") << false << kNoTempFolder;
+    QTest::addColumn<QString>("reason");   // what the message must say of it
+    QTest::newRow("a folder holds the temporary file's name")
+        << "folder at the name" << kCannotWrite << "同じ名前のものが既にあります";
+    QTest::newRow("TMPDIR names a folder inside a file")
+        << "inside a file" << kNoTempFolder << "TMPDIR が示すﾌｫﾙﾀﾞがありません";
+    QTest::newRow("TMPDIR names a missing folder")
+        << "missing" << kNoTempFolder << "TMPDIR が示すﾌｫﾙﾀﾞがありません";
 }
 
 void PainterCommandsTest::temporaryFileCannotBeWritten() {
-    QFETCH(bool, folderAtTheName);
+    QFETCH(QString, blocker);
     QFETCH(QString, prompt);
-    const QString blocker = folderAtTheName ? TempFile() : dir_ + QStringLiteral("/a file");
-    if (folderAtTheName) {
-        QVERIFY(QDir().mkpath(blocker));
-        QVERIFY(WriteAll(blocker + QStringLiteral("/kept"), "kept"));
+    QFETCH(QString, reason);
+    const QString kept = dir_ + QStringLiteral("/a file");
+    QVERIFY(WriteAll(kept, "kept"));
+    QString named;  // the place the message must name
+    if (blocker == "folder at the name") {
+        named = TempFile();
+        QVERIFY(QDir().mkpath(named));
+        QVERIFY(WriteAll(named + QStringLiteral("/kept"), "kept"));
     } else {
-        QVERIFY(WriteAll(blocker, "kept"));
-        qputenv("TMPDIR", QFile::encodeName(blocker + QStringLiteral("/tmp")));
+        named = blocker == "missing" ? dir_ + QStringLiteral("/no such folder") : kept + QStringLiteral("/tmp");
+        qputenv("TMPDIR", QFile::encodeName(named));
     }
     const QString marker = dir_ + QStringLiteral("/ran");
     BmpExePath = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
@@ -407,12 +438,17 @@ void PainterCommandsTest::temporaryFileCannotBeWritten() {
         else mnuFilePaint_Command(*Picture1_, pointer_);
 
         ExpectOneMessage(prompt, false);
+        const QString& shown = messages_->shown.first().prompt;
+        QVERIFY2(shown.contains(named) && shown.contains(reason), qPrintable(shown));
         QVERIFY(!QFileInfo::exists(marker));
         QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
         QVERIFY(SamePixels(Picture1_->Picture().image, Filled(20, 10, kBlue)));
     }
-    QCOMPARE(ReadAll(folderAtTheName ? blocker + QStringLiteral("/kept") : blocker),
-             QByteArray("kept"));
+    QCOMPARE(ReadAll(kept), QByteArray("kept"));
+    if (blocker == "folder at the name")
+        QCOMPARE(ReadAll(named + QStringLiteral("/kept")), QByteArray("kept"));
+    else
+        QVERIFY(!QFileInfo::exists(named));
 }
 
 void PainterCommandsTest::editOnEmptyPictureDoesNothing_data() {
@@ -473,9 +509,9 @@ void PainterCommandsTest::windowLivesAndPainterCommandsAreRefusedDuringTheWait()
     }
     // The editor did not save: the picture set during the wait stays.
     QVERIFY(SamePixels(Picture1_->Picture().image, Filled(5, 5, kRed)));
-    QVERIFY(!QFileInfo::exists(TempFile()));
     QCOMPARE(pointer_.MousePointer(), int(surface::vbDefault));
     QVERIFY(!painter::PainterWaiting());
+    ExpectKeptUntilTheWatchEnds(TempFile());
 }
 
 QTEST_MAIN(PainterCommandsTest)

@@ -7,6 +7,7 @@
 
 #include "PainterTestKit.h"
 #include "painter/EditorStart.h"
+#include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "painter/mdlFunction.h"
 #include "settings/Settings.h"
@@ -26,6 +27,7 @@ private slots:
     void initTestCase();
     void closingTheWindowEndsTheWaitAndKeepsTheEdit();
     void quittingEndsABareWait();
+    void fileLeftUnchangedGoesAtTheExit();
 
 private:
     QTemporaryDir root_;
@@ -109,6 +111,39 @@ void PainterQuitTest::quittingEndsABareWait() {
     QCOMPARE(start.process->state(), QProcess::Running);
     start.process->kill();
     QVERIFY(start.process->waitForFinished());
+}
+
+// An editor that ended without saving leaves the file watched for a later
+// save; when the program ends, the file goes with it.
+void PainterQuitTest::fileLeftUnchangedGoesAtTheExit() {
+    const QString editor = root_.filePath(QStringLiteral("idle editor"));
+    QVERIFY(WriteEditor(editor, QStringLiteral("exit 0")));
+    BmpExePath = editor;
+    const QString tempFile =
+        mdlFunction::GetTempFolder() + QString::fromUtf16(painter::kTempFileName);
+
+    surface::MsgBoxRecorder messages;
+    QWidget window;
+    auto* Picture1 = new surface::PictureBox(&window);
+    Picture1->SetAutoSize(true);
+    Picture1->SetPicture({Filled(20, 10, qRgb(0, 0, 255)), false});
+    surface::WindowPointer pointer;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    bool watched = false;
+    QTimer::singleShot(0, &window, [&] {
+        painter::mnuFilePaint_Command(*Picture1, pointer);
+        watched = painter::WatchingForLateSave() && QFileInfo::exists(tempFile);
+        window.close();
+    });
+    QCOMPARE(QApplication::exec(), 0);
+
+    QVERIFY(watched);
+    QVERIFY(!painter::WatchingForLateSave());
+    QVERIFY(!QFileInfo::exists(tempFile));
+    QCOMPARE(messages.shown.size(), 0);
+    BmpExePath.clear();
 }
 
 QTEST_MAIN(PainterQuitTest)
