@@ -14,7 +14,8 @@
 // The value of `key` in `section` of `file`, at most its first 255 bytes of
 // UTF-8 (cut on a character boundary). `defaultText` (held to the same limit)
 // when the file, the section or the key is missing, and also when the file is
-// a folder or cannot be read.
+// a folder, cannot be read or is larger than 1 MB (no settings file is). The
+// lines are scanned, not kept, so the time is that of reading the file.
 QString ReadIniString(const QString& file, const QString& section, const QString& key,
                       const QString& defaultText);
 
@@ -22,7 +23,8 @@ QString ReadIniString(const QString& file, const QString& section, const QString
 // and the key as needed; every other line stays byte for byte. The file is
 // replaced as a whole only once the new content is complete, so a failed write
 // leaves the old file as it was. Nonzero on success, 0 when the file cannot be
-// written (read-only, its folder missing or unwritable, a folder in its place)
-// or when an argument holds a line break or NUL, which would corrupt the file.
+// written (read-only, its folder missing or unwritable, a folder in its place,
+// larger than 1 MB and so no settings file) or when an argument holds a line
+// break or NUL, which would corrupt the file.
 std::int32_t WriteIniString(const QString& file, const QString& section, const QString& key,
                             const QString& text);
