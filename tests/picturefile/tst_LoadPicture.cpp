@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "PictureFixtures.h"
+#include "surface/JpegMarkerScan.h"
 #include "surface/Numbers.h"
 #include "surface/PictureFile.h"
 
@@ -94,6 +95,18 @@ private slots:
         QTest::newRow("BMP cut before its pixels") << "nopixels.bmp" << bmp.left(54);
         QTest::newRow("JPEG cut after its start") << "cut.jpg" << Encoded(Quadrants(16, 16), "jpeg").left(40);
         QTest::newRow("unknown format") << "noise.bmp" << QByteArray("\x13\x37\xc0\xde\x00\x01\x02\x03", 8).repeated(64);
+        // Its first bytes would read as sides of some 29000 × 25000 pixels.
+        QTest::newRow("text that starts with BM") << "notes.bmp"
+                                                  << QByteArray("BMW service notes: oil changed, tyres checked.\n").repeated(8);
+        QByteArray badHeaderSize = bmp;
+        badHeaderSize[14] = 52;  // a header version the reader does not take
+        QTest::newRow("BMP header of unknown size") << "v2.bmp" << badHeaderSize;
+        QByteArray noPlanes = bmp;
+        noPlanes[26] = 0;
+        QTest::newRow("BMP of no planes") << "planes.bmp" << noPlanes;
+        QByteArray oddDepth = bmp;
+        oddDepth[28] = 7;
+        QTest::newRow("BMP of 7 bits a pixel") << "depth.bmp" << oddDepth;
     }
     void refusesFilesThatAreNoPicture() {
         QFETCH(QString, name);
@@ -142,14 +155,87 @@ private slots:
         QVERIFY2(PeakMemoryKilobytes() - before < 64 * 1024, "the refusal took memory for the pixels");
     }
 
+    // Headers that claim a picture within the limits but far more than
+    // their file can fill, by format: refused from the header, before a
+    // picture of that size is taken (or filled, or decoded).
+    void refusesPicturesLargerThanTheirFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray palette = BmpPalette(MarkedPalette());
+        const QByteArray deepPng = PngClaiming(16384, 16384, 16, 1 << 20);
+        QTest::newRow("24-bit BMP of 16384², 300 bytes")
+            << "claim.bmp" << BmpFile(16384, 16384, 24, kBmpRgb, {}, QByteArray(246, '\x7f'));
+        QTest::newRow("1-bit BMP of 32767 × 8192, 1 KB")
+            << "claim.bmp" << BmpFile(32767, 8192, 1, kBmpRgb, BmpPalette({kBlack, kWhite}), QByteArray(962, '\x55'));
+        QTest::newRow("24-bit BMP holding less than half its rows")
+            << "half.bmp" << BmpFile(64, 64, 24, kBmpRgb, {}, Bmp24Rows(64, 64, kWhite).left(31 * 192));
+        QTest::newRow("RLE8 BMP of 16384², 70 bytes")
+            << "claim.bmp" << BmpFile(16384, 16384, 8, kBmpRle8, palette, QByteArray("\xff\x01", 2).repeated(8));
+        QTest::newRow("JPEG frame of 16384², 600 bytes")
+            << "claim.jpg" << JpegClaiming(Encoded(Quadrants(16, 16), "jpeg", 50), 16384, 16384);
+        QTest::newRow("16-bit PNG of 16384², 1 KB of data") << "deep.png" << deepPng;
+        QTest::newRow("the same PNG named .bmp") << "deep.bmp" << deepPng;
+        QTest::newRow("the same PNG named .ico") << "deep.ico" << deepPng;
+        QTest::newRow("icon of 16 × 16 whose PNG is 16384²")
+            << "deep.ico" << IconFileOf({{16, 16, 32, deepPng}});
+        QByteArray vastBitmap = Le32(40) + Le32(16384) + Le32(2 * 16384) + Le16(1) + Le16(32) + QByteArray(24, '\0');
+        QTest::newRow("icon whose bitmap header claims 16384²")
+            << "vast.ico" << IconFileOf({{0, 0, 32, vastBitmap + QByteArray(512, '\x7f')}});
+    }
+    void refusesPicturesLargerThanTheirFile() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString path = Fixture(name, bytes);
+        const long before = PeakMemoryKilobytes();
+        const LoadResult result = LoadPicture(path);
+        QVERIFY(!result.ok());
+        QVERIFY(result.picture.IsEmpty());
+        QVERIFY2(result.error.startsWith(QStringLiteral("画像が大きすぎます")), qPrintable(result.error));
+        QVERIFY2(PeakMemoryKilobytes() - before < 64 * 1024, "the refusal took memory for the pixels");
+    }
+
+    // Every scan of a progressive JPEG makes the decoder pass over the
+    // picture again: a handful of passes per block load, a file that asks
+    // for more is refused before the decoder starts.
+    void boundsTheScansOfJpeg_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("loads");
+        const QImage picture = Quadrants(64, 48);
+        QTest::newRow("as written") << ProgressiveJpegOfScans(picture, 0) << true;
+        QTest::newRow("every block read as often as allowed")
+            << ProgressiveJpegOfScans(picture, surface::kMaxJpegPassesPerBlock) << true;
+        QTest::newRow("one pass more") << ProgressiveJpegOfScans(picture, surface::kMaxJpegPassesPerBlock + 1) << false;
+        QTest::newRow("2,000 scans") << ProgressiveJpegOfScans(picture, 2000) << false;
+        QTest::newRow("20,000 scans") << ProgressiveJpegOfScans(picture, 20000) << false;
+        // Scans that name no component of the frame pass over nothing, but
+        // their count alone is bounded too.
+        const QByteArray stray = JpegSegment(0xDA, QByteArray("\x01\x09\x00\x00\x3f\x00", 6)) + "\x00\x00";
+        const QByteArray plain = Encoded(picture, "jpeg");
+        QTest::newRow("scans beyond the count")
+            << (plain.chopped(2) + stray.repeated(surface::kMaxJpegScans + 1) + plain.right(2)) << false;
+    }
+    void boundsTheScansOfJpeg() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, loads);
+        const LoadResult result = LoadPicture(Fixture("scans.jpg", bytes));
+        QCOMPARE(result.ok(), loads);
+        if (loads) {
+            QCOMPARE(result.picture.image.size(), QSize(64, 48));
+        } else {
+            QVERIFY(result.picture.IsEmpty());
+            QVERIFY2(result.error.contains(QStringLiteral("ｽｷｬﾝが多すぎます")), qPrintable(result.error));
+        }
+    }
+
     // A picture within the limits that memory cannot hold is refused, not
     // a crash: the process may take only 256 MB more than it has, and the
-    // header asks for 1 GB.
+    // picture, which the file's runs fill, needs 1 GB.
     void refusesPictureThatMemoryCannotHold() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the address sanitizer needs more address space than the cap leaves");
 #else
-        const QString path = Fixture("vast.bmp", BmpFile(16384, 16384, 24, kBmpRgb, {}, QByteArray(64, '\x7f')));
+        const QByteArray palette = BmpPalette(MarkedPalette());
+        const QString path = Fixture("vast.bmp", BmpFile(16384, 16384, 8, kBmpRle8, palette, Rle8Filled(16384, 16384, 1)));
         const long long used = AddressSpaceBytes();
         QVERIFY(used > 0);
         rlimit saved{};
