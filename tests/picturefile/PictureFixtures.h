@@ -298,15 +298,15 @@ inline QByteArray JpegWithOrientation(const QImage& image, quint16 orientation) 
     return JpegWithSegments(Encoded(image, "jpeg", 95), ExifOrientationSegment(orientation));
 }
 
-// A progressive JPEG of `image` (grayscale, so that every scan covers the
-// whole picture) with its last scan repeated until it has `scans` scans.
-// Decoders take the repeats with a warning.
-inline QByteArray ProgressiveJpegOfScans(const QImage& image, int scans) {
+// A progressive JPEG of `image` (grayscale unless asked, so that every scan
+// covers the whole picture) with its last scan repeated until it has
+// `scans` scans. Decoders take the repeats with a warning.
+inline QByteArray ProgressiveJpegOfScans(const QImage& image, int scans, bool colour = false) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setProgressiveScanWrite(true);
-    writer.write(image.convertToFormat(QImage::Format_Grayscale8));
+    writer.write(colour ? image : image.convertToFormat(QImage::Format_Grayscale8));
     const QByteArray jpeg = buffer.data();
     const qsizetype end = jpeg.size() - 2;  // the end-of-picture marker
     const qsizetype lastScan = jpeg.lastIndexOf("\xFF\xDA");

@@ -354,6 +354,11 @@ private slots:
                                       << kRed << kBlue;
         QTest::newRow("8-bit BMP") << "pal.bmp" << Encoded(quads.convertToFormat(QImage::Format_Indexed8), "bmp")
                                    << QSize(48, 32) << false << kRed << kYellow;
+        // 8 bytes a pixel while decoding: the reader's allowance counts them.
+        QTest::newRow("16-bit PNG") << "deep.png" << Encoded(quads.convertToFormat(QImage::Format_RGBX64), "png")
+                                    << QSize(48, 32) << false << kRed << kYellow;
+        QTest::newRow("icon holding a PNG") << "png.ico" << IconFileOf({{48, 32, 32, Encoded(quads.convertToFormat(QImage::Format_ARGB32), "png")}})
+                                            << QSize(48, 32) << true << kRed << kYellow;
     }
     void loadsGoodPicturesAtTheirOwnSize() {
         QFETCH(QString, name);
