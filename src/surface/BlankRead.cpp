@@ -32,10 +32,10 @@ struct Attempt {
     QString error;
 };
 
-Attempt ReadOnce(QIODevice& device, const QByteArray& format, long long width, long long height,
+Attempt ReadOnce(QIODevice& device, qint64 begin, const QByteArray& format, long long width, long long height,
                  QImage::Format pixelFormat, QImageIOHandler::Transformations* orientation) {
     Attempt attempt;
-    if (!device.seek(0)) {
+    if (!device.seek(begin)) {
         attempt.error = device.errorString();
         return attempt;
     }
@@ -65,10 +65,10 @@ Attempt ReadOnce(QIODevice& device, const QByteArray& format, long long width, l
 }  // namespace
 
 DecodedPicture ReadIntoBlank(QIODevice& device, const QByteArray& format, long long width, long long height,
-                             int bytesPerPixel) {
+                             int bytesPerPixel, qint64 begin) {
     DecodedPicture decoded;
     const ScopedAllocationLimit limit(PictureBytes(width, height, bytesPerPixel));
-    Attempt attempt = ReadOnce(device, format, width, height, QImage::Format_Invalid, &decoded.orientation);
+    Attempt attempt = ReadOnce(device, begin, format, width, height, QImage::Format_Invalid, &decoded.orientation);
     if (!attempt.error.isEmpty()) {
         decoded.refusal = attempt.error;
         return decoded;
@@ -77,7 +77,7 @@ DecodedPicture ReadIntoBlank(QIODevice& device, const QByteArray& format, long l
         attempt.image.size() == QSize(static_cast<int>(width), static_cast<int>(height))) {
         const QImage::Format chosen = attempt.image.format();
         attempt = {};  // the memory of the first try is given back before the second
-        attempt = ReadOnce(device, format, width, height, chosen, nullptr);
+        attempt = ReadOnce(device, begin, format, width, height, chosen, nullptr);
         if (!attempt.error.isEmpty()) {
             decoded.refusal = attempt.error;
             return decoded;

@@ -14,7 +14,7 @@ struct DecodedPicture {
     QString refusal;
 };
 
-// Decodes the picture of `format` at the start of `device`, whose checked
+// Decodes the picture of `format` at `begin` of `device`, whose checked
 // header claims `width` × `height` in a pixel format of at most
 // `bytesPerPixel`. The reader may allocate no more than that, and it
 // decodes into a picture that was filled first (palette index 0, black, or
@@ -22,6 +22,6 @@ struct DecodedPicture {
 // Where the reader chooses another pixel format than it announced, the file
 // is read again into a blank of the format it chose.
 DecodedPicture ReadIntoBlank(QIODevice& device, const QByteArray& format, long long width, long long height,
-                             int bytesPerPixel);
+                             int bytesPerPixel, qint64 begin = 0);
 
 }  // namespace surface

@@ -73,11 +73,14 @@ LoadResult ReadBmp(QIODevice& file, qint64 fileBytes) {
     if (const QString reason = BmpHoldsClaim(header, fileBytes); !reason.isEmpty()) return Refused(reason);
     if (!header.IsRunLength()) return Finish(ReadIntoBlank(file, "bmp", header.width, header.height, 4), false);
 
-    const qint64 wanted = std::min(fileBytes, UsefulRunLengthBytes(header));
-    QByteArray data = bytes::ReadAt(file, 0, wanted);
-    if (data.size() != wanted) return Refused(CannotReadFile(file));
-    QByteArray guarded = WithRunLengthGuard(std::move(data));
-    QBuffer buffer(&guarded);
+    RunLengthGuardedData guarded;
+    switch (guarded.Read(file, std::min(fileBytes, UsefulRunLengthBytes(header)))) {
+    case RunLengthGuardedData::Outcome::Read: break;
+    case RunLengthGuardedData::Outcome::NoMemory: return Refused(OutOfMemory());
+    case RunLengthGuardedData::Outcome::ReadFailed: return Refused(CannotReadFile(file));
+    }
+    QBuffer buffer;
+    buffer.setData(guarded.Bytes());
     if (!buffer.open(QIODevice::ReadOnly)) return Refused(OutOfMemory());
     return Finish(ReadIntoBlank(buffer, "bmp", header.width, header.height, 4), false);
 }
@@ -93,20 +96,18 @@ LoadResult ReadJpeg(QIODevice& file, qint64 fileBytes) {
     return Finish(std::move(decoded), false);
 }
 
-LoadResult ReadPng(QIODevice& device, qint64 length, qint64 fileBytes, bool fromIcon) {
-    const PngCheck check = CheckPng(device, 0, length, fileBytes);
+LoadResult ReadPng(QIODevice& file, qint64 fileBytes) {
+    const PngCheck check = CheckPng(file, 0, fileBytes, fileBytes);
     if (!check.refusal.isEmpty()) return Refused(check.refusal);
     const PngLayout& png = check.layout;
-    return Finish(ReadIntoBlank(device, "png", png.width, png.height, png.DecodedBytesPerPixel()), fromIcon);
+    return Finish(ReadIntoBlank(file, "png", png.width, png.height, png.DecodedBytesPerPixel()), false);
 }
 
-LoadResult ReadIconImage(QIODevice& file, qint64 fileBytes, const IconEntry& entry) {
+LoadResult ReadIconImage(QIODevice& file, const IconEntry& entry) {
     if (entry.kind == IconEntry::Kind::Png) {
-        // Read as a PNG file of its own, into a blank like every other.
-        QByteArray png = bytes::ReadAt(file, entry.offset, entry.length);
-        QBuffer buffer(&png);
-        if (!buffer.open(QIODevice::ReadOnly)) return Refused(OutOfMemory());
-        return ReadPng(buffer, png.size(), fileBytes, true);
+        // Checked with the directory; read like a PNG file, into a blank.
+        return Finish(ReadIntoBlank(file, "png", entry.width, entry.height, entry.decodedBytesPerPixel, entry.offset),
+                      true);
     }
     if (entry.bitsPerPixel == 16) {
         QImage image = ReadHighColourIconImage(file, entry);
@@ -130,7 +131,7 @@ LoadResult ReadIcon(QIODevice& file, qint64 fileBytes) {
     for (const IconEntry& entry : directory.entries) {
         QString reason = entry.refusal;
         if (reason.isEmpty()) {
-            LoadResult result = ReadIconImage(file, fileBytes, entry);
+            LoadResult result = ReadIconImage(file, entry);
             if (result.ok()) return result;
             reason = result.error;
         }
@@ -170,7 +171,7 @@ LoadResult ReadPicture(QIODevice& file) {
     }
     if (format == "bmp") return ReadBmp(file, fileBytes);
     if (format == "jpeg") return ReadJpeg(file, fileBytes);
-    if (format == "png") return ReadPng(file, fileBytes, fileBytes, false);
+    if (format == "png") return ReadPng(file, fileBytes);
     if (format == "ico") return ReadIcon(file, fileBytes);
     return ReadOther(file, format);
 }
