@@ -178,6 +178,7 @@ private slots:
         QTest::newRow("the same PNG named .ico") << "deep.ico" << deepPng;
         QTest::newRow("icon of 16 × 16 whose PNG is 16384²")
             << "deep.ico" << IconFileOf({{16, 16, 32, deepPng}});
+        QTest::newRow("the same icon named .bmp") << "deep.bmp" << IconFileOf({{16, 16, 32, deepPng}});
         QByteArray vastBitmap = Le32(40) + Le32(16384) + Le32(2 * 16384) + Le16(1) + Le16(32) + QByteArray(24, '\0');
         QTest::newRow("icon whose bitmap header claims 16384²")
             << "vast.ico" << IconFileOf({{0, 0, 32, vastBitmap + QByteArray(512, '\x7f')}});
