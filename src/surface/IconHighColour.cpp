@@ -41,11 +41,15 @@ QImage ReadHighColourIconImage(QIODevice& device, const IconEntry& entry) {
     const QByteArray image = bytes::ReadAt(device, entry.offset, kHeaderBytes + masks + colourBytes + maskBytes);
     if (image.size() < kHeaderBytes + masks + colourBytes + maskBytes) return {};
 
-    // The icon's header counts the mask's rows in its height; the BMP file
-    // holds the colour rows only.
+    // The icon's header counts the mask's rows in its height, and may leave
+    // the depth to the directory; the BMP file holds the colour rows only.
     QByteArray header = image.left(kHeaderBytes);
+    qToLittleEndian(static_cast<quint32>(kHeaderBytes), header.data());
+    qToLittleEndian(static_cast<qint32>(entry.width), header.data() + 4);
     qToLittleEndian(static_cast<qint32>(entry.height), header.data() + 8);
-    qToLittleEndian(quint32{0}, header.data() + 20);
+    qToLittleEndian(quint16{1}, header.data() + 12);   // planes
+    qToLittleEndian(quint16{16}, header.data() + 14);  // bits a pixel
+    qToLittleEndian(quint32{0}, header.data() + 20);   // image size: from the rows
     const qint64 pixelsBegin = 14 + kHeaderBytes + masks;
     QByteArray bmp = "BM" + Le32(static_cast<quint32>(pixelsBegin + colourBytes)) + Le32(0) +
                      Le32(static_cast<quint32>(pixelsBegin));

@@ -498,16 +498,21 @@ private slots:
     // colours as their bits give them, transparent where the mask says.
     void loadsHighColourIcon_data() {
         QTest::addColumn<bool>("sixForGreen");
-        QTest::newRow("5-5-5") << false;
-        QTest::newRow("5-6-5 with colour masks") << true;
+        QTest::addColumn<bool>("depthInDirectoryOnly");
+        QTest::newRow("5-5-5") << false << false;
+        QTest::newRow("5-6-5 with colour masks") << true << false;
+        QTest::newRow("5-5-5, depth in the directory only") << false << true;
     }
     void loadsHighColourIcon() {
         QFETCH(bool, sixForGreen);
+        QFETCH(bool, depthInDirectoryOnly);
         QImage picture(9, 5, QImage::Format_ARGB32);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 9; ++x)
                 picture.setPixel(x, y, (x + y) % 4 == 0 ? qRgba(0, 0, 0, 0) : qRgb(255 - 28 * x, 60 * y, 8 * x + 16 * y));
-        const QByteArray icon = IconFileOf({{9, 5, 16, Icon16Body(picture, sixForGreen)}});
+        QByteArray body = Icon16Body(picture, sixForGreen);
+        if (depthInDirectoryOnly) qToLittleEndian(quint16{0}, body.data() + 14);
+        const QByteArray icon = IconFileOf({{9, 5, 16, body}});
         const LoadResult result = LoadPicture(Fixture("high.ico", icon));
         QVERIFY2(result.ok(), qPrintable(result.error));
         QVERIFY(result.picture.fromIcon);
