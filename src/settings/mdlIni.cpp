@@ -75,22 +75,29 @@ void Classify(const QByteArray& bytes, IniLine& line, qsizetype contentBegin) {
     line.kind = LineKind::Other;
 }
 
+// A byte-order mark written by a text editor is not part of the first line.
+qsizetype ByteOrderMarkSize(const QByteArray& bytes) { return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
+
+// The line that starts at `begin`.
+IniLine LineAt(const QByteArray& bytes, qsizetype begin, qsizetype bomSize) {
+    IniLine line;
+    const qsizetype newline = bytes.indexOf('\n', begin);
+    if (newline < 0) {
+        line.contentEnd = line.end = bytes.size();
+    } else {
+        line.end = newline + 1;
+        line.contentEnd = (newline > begin && bytes[newline - 1] == '\r') ? newline - 1 : newline;
+    }
+    Classify(bytes, line, begin == 0 ? bomSize : begin);
+    return line;
+}
+
 std::vector<IniLine> ParseLines(const QByteArray& bytes) {
     std::vector<IniLine> lines;
-    // A byte-order mark written by a text editor is not part of the first line.
-    const qsizetype bomSize = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype bomSize = ByteOrderMarkSize(bytes);
     qsizetype begin = 0;
     while (begin < bytes.size()) {
-        IniLine line;
-        const qsizetype newline = bytes.indexOf('\n', begin);
-        if (newline < 0) {
-            line.contentEnd = line.end = bytes.size();
-        } else {
-            line.end = newline + 1;
-            line.contentEnd = (newline > begin && bytes[newline - 1] == '\r') ? newline - 1 : newline;
-        }
-        Classify(bytes, line, begin == 0 ? bomSize : begin);
-        lines.push_back(std::move(line));
+        lines.push_back(LineAt(bytes, begin, bomSize));
         begin = lines.back().end;
     }
     return lines;
@@ -134,14 +141,39 @@ QString CutToReadLimit(const QByteArray& utf8) {
     return QString::fromUtf8(utf8.constData(), size);
 }
 
-// Folders, devices and unreadable files count as missing.
+// A settings file holds a few short lines. A file larger than this is no
+// settings file (a wrong file in its place, or one grown without end): it
+// counts as missing, so that it cannot hold up the start, and it is not
+// rewritten, since what it holds is not known.
+constexpr qint64 kMaxSettingsFileBytes = 1 << 20;
+
+// Folders, devices, unreadable files and files beyond the bound count as
+// missing.
 std::optional<QByteArray> ReadRegularFile(const QString& file) {
     if (file.isEmpty() || !QFileInfo(file).isFile()) return std::nullopt;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) return std::nullopt;
+    QByteArray bytes = in.read(kMaxSettingsFileBytes + 1);
+    if (in.error() != QFileDevice::NoError || bytes.size() > kMaxSettingsFileBytes) return std::nullopt;
     return bytes;
+}
+
+// The value of `key` in the first section named `section`, found line by
+// line without keeping the lines.
+std::optional<QByteArray> FindValue(const QByteArray& bytes, const QString& section, const QString& key) {
+    const qsizetype bomSize = ByteOrderMarkSize(bytes);
+    bool inSection = false;
+    for (qsizetype begin = 0; begin < bytes.size();) {
+        const IniLine line = LineAt(bytes, begin, bomSize);
+        if (line.kind == LineKind::Section) {
+            if (inSection) return std::nullopt;  // only the first section of that name counts
+            inSection = NameMatches(line.name, section);
+        } else if (inSection && line.kind == LineKind::Key && NameMatches(line.name, key)) {
+            return line.value;
+        }
+        begin = line.end;
+    }
+    return std::nullopt;
 }
 
 // A file that nobody may write to is read-only, also for a user (root) whom
@@ -203,12 +235,9 @@ QString ReadIniString(const QString& file, const QString& section, const QString
     const QString fallback = CutToReadLimit(defaultText.toUtf8());
     const std::optional<QByteArray> bytes = ReadRegularFile(file);
     if (!bytes) return fallback;
-    const std::vector<IniLine> lines = ParseLines(*bytes);
-    const std::optional<std::size_t> sectionLine = FindSection(lines, section);
-    if (!sectionLine) return fallback;
-    const std::optional<std::size_t> keyLine = FindKey(lines, *sectionLine, key);
-    if (!keyLine) return fallback;
-    return CutToReadLimit(WithoutEnclosingQuotes(lines[*keyLine].value));
+    const std::optional<QByteArray> value = FindValue(*bytes, section, key);
+    if (!value) return fallback;
+    return CutToReadLimit(WithoutEnclosingQuotes(*value));
 }
 
 std::int32_t WriteIniString(const QString& file, const QString& section, const QString& key,

@@ -16,7 +16,8 @@ namespace mdlIni {
 // The value of `key` in `section` of `file`, at most its first 255 bytes of
 // UTF-8 (cut on a character boundary). `defaultText` (held to the same limit)
 // when the file, the section or the key is missing, and also when the file is
-// a folder or cannot be read.
+// a folder, cannot be read or is larger than 1 MB (no settings file is). The
+// lines are scanned, not kept, so the time is that of reading the file.
 QString ReadIniString(const QString& file, const QString& section, const QString& key,
                       const QString& defaultText);
 
@@ -25,9 +26,9 @@ QString ReadIniString(const QString& file, const QString& section, const QString
 // replaced as a whole only once every byte of the new content is on disk, so
 // a failed write (a full disk too) leaves the old file as it was. Nonzero on
 // success, 0 when the file cannot be written (read-only, its folder missing
-// or unwritable, a folder in its place, no room) or when an argument holds a
-// line break or NUL, which would corrupt the file; then `reason`, when given,
-// says why, for the user.
+// or unwritable, a folder in its place, no room, larger than 1 MB and so no
+// settings file) or when an argument holds a line break or NUL, which would
+// corrupt the file; then `reason`, when given, says why, for the user.
 std::int32_t WriteIniString(const QString& file, const QString& section, const QString& key,
                             const QString& text, QString* reason = nullptr);
 

@@ -1,7 +1,7 @@
 #include "surface/PictureFile.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 
 #include "surface/CheckedFileWrite.h"
@@ -30,8 +30,10 @@ LoadResult LoadPicture(const QString& path) {
     if (!info.isFile()) return {{}, QStringLiteral("画像として読み込めません\n(ﾌｧｲﾙではありません)")};
     // The reader would call an unreadable file "not found".
     if (!info.isReadable()) return {{}, QStringLiteral("ﾌｧｲﾙを開けません\n(読み取りが許可されていません)")};
-    QImageReader reader(path);
-    return ReadPicture(reader);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("ﾌｧｲﾙを開けません\n(%1)").arg(file.errorString())};
+    return ReadPicture(file);
 }
 
 QString SavePicture(const StoredPicture& picture, const QString& path, FileKind kind) {

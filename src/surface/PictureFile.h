@@ -18,8 +18,10 @@ struct LoadResult {
 // of a JPEG file the picture turned as its orientation tag says. Every pixel
 // is defined, also of files that end early; the picture is Format_RGB32, or
 // Format_ARGB32_Premultiplied when it has alpha. A file that is not a
-// readable picture, or a picture beyond the size limits (Numbers.h) or the
-// memory, is refused with a reason for the user and an empty picture.
+// readable picture, or a picture beyond the size limits (Numbers.h), the
+// memory or what the file can hold, is refused with a reason for the user
+// and an empty picture; the checks read headers only, so a refusal costs no
+// time or memory for pixels.
 LoadResult LoadPicture(const QString& path);
 
 // The empty picture (handle 0).

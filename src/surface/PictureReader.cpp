@@ -1,117 +1,34 @@
 #include "surface/PictureReader.h"
 
-#include <QIODevice>
+#include <QBuffer>
 #include <QImageReader>
 #include <QTransform>
-#include <QtEndian>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "surface/AllocationLimit.h"
+#include "surface/BlankRead.h"
+#include "surface/BmpHeader.h"
+#include "surface/ByteFields.h"
+#include "surface/ExifOrientation.h"
+#include "surface/IconDirectory.h"
+#include "surface/IconHighColour.h"
+#include "surface/JpegMarkerScan.h"
+#include "surface/LoadMessages.h"
 #include "surface/Numbers.h"
+#include "surface/PngLayout.h"
+#include "surface/RunLengthGuard.h"
 
 namespace surface {
 
 namespace {
 
-// The reader's own allocation cap (128 MB unless an environment variable
-// says otherwise) would refuse ordinary photos; raise it so that every
-// picture within the program's limits decodes, in the widest pixel format a
-// reader produces (64 bits). The program's own check stays in force, since
-// the environment can set any cap.
-void AllowEveryPictureWithinLimits() {
-    constexpr long long kWidestPixelBytes = 8;
-    constexpr int kNeededMegabytes = static_cast<int>((kMaxPicturePixels * kWidestPixelBytes) >> 20);
-    const int current = QImageReader::allocationLimit();
-    if (current != 0 && current < kNeededMegabytes) QImageReader::setAllocationLimit(kNeededMegabytes);
+LoadResult Refused(const QString& reason) { return {{}, reason}; }
+
+QString CannotReadFile(const QIODevice& file) {
+    return QStringLiteral("ﾌｧｲﾙを読み込めません\n(%1)").arg(file.errorString());
 }
-
-QString Unreadable(const QString& detail) {
-    return QStringLiteral("画像として読み込めません\n(%1)").arg(detail);
-}
-
-QString TooLarge(long long width, long long height) {
-    return QStringLiteral("画像が大きすぎます (%1 × %2 ﾋﾟｸｾﾙ)\n"
-                          "読み込める大きさは1辺%3ﾋﾟｸｾﾙ、全体で%4ﾋﾟｸｾﾙまでです")
-        .arg(width)
-        .arg(height)
-        .arg(kMaxPictureSide)
-        .arg(kMaxPicturePixels);
-}
-
-QString OutOfMemory() { return QStringLiteral("画像を読み込むﾒﾓﾘが足りません"); }
-
-int BitsPerPixel(QImage::Format format) {
-    return format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
-}
-
-struct ClaimedSize {
-    long long width = 0;
-    long long height = 0;
-};
-
-// The size the header gives (headers of top-down bitmaps give a negative
-// height); 0 × 0 when the reader cannot tell.
-ClaimedSize SizeFromHeader(const QImageReader& reader) {
-    const QSize size = reader.size();
-    if (size.width() < 0 || size == QSize()) return {};
-    return {size.width(), std::llabs(size.height())};
-}
-
-// The BMP reader turns down a header of more than 16384² pixels without
-// telling its size (and forgets its format); the size is read here so the
-// refusal can say why.
-ClaimedSize SizeFromBmpHeader(QImageReader& reader, const QByteArray& format) {
-    QIODevice* device = reader.device();
-    if (format != "bmp" || device == nullptr || !device->isOpen() || device->isSequential()) return {};
-    const qint64 position = device->pos();
-    QByteArray head;
-    if (device->seek(0)) head = device->read(26);
-    device->seek(position);
-    if (head.size() < 26 || !head.startsWith("BM")) return {};
-    const char* info = head.constData() + 14;
-    if (qFromLittleEndian<quint32>(info) == 12)  // the old OS/2 header: 16-bit sides
-        return {qFromLittleEndian<quint16>(info + 4), qFromLittleEndian<quint16>(info + 6)};
-    return {std::llabs(qFromLittleEndian<qint32>(info + 4)), std::llabs(qFromLittleEndian<qint32>(info + 8))};
-}
-
-// Icon files hold several images; the largest wins, and of equal sizes the
-// one with the most colours.
-void JumpToLargestImage(QImageReader& reader) {
-    const int count = reader.imageCount();
-    if (count <= 1) return;
-    int best = 0;
-    long long bestArea = -1;
-    int bestBits = -1;
-    for (int i = 0; i < count; ++i) {
-        if (!reader.jumpToImage(i)) continue;
-        const QSize size = reader.size();
-        const long long area = size.isValid() ? 1LL * size.width() * std::llabs(size.height()) : 0;
-        const int bits = BitsPerPixel(reader.imageFormat());
-        if (area > bestArea || (area == bestArea && bits > bestBits)) {
-            best = i;
-            bestArea = area;
-            bestBits = bits;
-        }
-    }
-    reader.jumpToImage(best);
-}
-
-// The pixel format's background: index 0 of a palette, else black, or
-// transparent where the format has alpha.
-void FillBlank(QImage& image) {
-    if (image.depth() <= 8 && image.format() != QImage::Format_Grayscale8 &&
-        image.format() != QImage::Format_Alpha8) {
-        image.fill(0u);
-    } else {
-        image.fill(image.hasAlphaChannel() ? Qt::transparent : Qt::black);
-    }
-}
-
-// Readers that did not take the pre-filled picture build their own; only
-// these are known to write every pixel of it or fail: the icon reader
-// (icons and cursors) fails on a short read, the GIF reader clears its
-// canvas first.
-bool BuildsEveryPixelItself(const QByteArray& format) { return format == "ico" || format == "gif"; }
 
 // What QImageReader's auto-transform does, applied here so that the
 // pre-filled buffer can be checked before the picture is turned.
@@ -126,51 +43,137 @@ QImage Oriented(const QImage& image, QImageIOHandler::Transformations orientatio
     return result;
 }
 
-}  // namespace
-
-LoadResult ReadPicture(QImageReader& reader) {
-    AllowEveryPictureWithinLimits();
-    reader.setAutoTransform(false);
-    reader.setDecideFormatFromContent(true);
-
-    const QByteArray format = reader.format();
-    if (format.isEmpty()) return {{}, Unreadable(reader.errorString())};
-    const bool fromIcon = format == "ico";
-    if (fromIcon) JumpToLargestImage(reader);
-
-    const auto [width, height] = SizeFromHeader(reader);
-    if (!FitsPictureLimits(width, height)) return {{}, TooLarge(width, height)};
-    if (width == 0) {
-        const ClaimedSize bmp = SizeFromBmpHeader(reader, format);
-        if (!FitsPictureLimits(bmp.width, bmp.height)) return {{}, TooLarge(bmp.width, bmp.height)};
-    }
-
-    // The BMP reader leaves the pixels of a file that ends early unwritten;
-    // it, like most readers, decodes into a picture of the right size and
-    // format that it is given, so give it one that is already blank.
-    QImage image;
-    const uchar* blank = nullptr;
-    const QImage::Format pixelFormat = reader.imageFormat();
-    if (width > 0 && height > 0 && pixelFormat != QImage::Format_Invalid) {
-        image = QImage(static_cast<int>(width), static_cast<int>(height), pixelFormat);
-        if (image.isNull()) return {{}, OutOfMemory()};
-        FillBlank(image);
-        blank = image.constBits();
-    }
-
-    const QImageIOHandler::Transformations orientation = reader.transformation();
-    if (!reader.read(&image)) return {{}, Unreadable(reader.errorString())};
-    const bool intoBlank = blank != nullptr && image.constBits() == blank;
-    if (!intoBlank && !BuildsEveryPixelItself(format))
-        return {{}, Unreadable(QStringLiteral("画素を確かめられない形式です"))};
-    if (!FitsPictureLimits(image.width(), image.height())) return {{}, TooLarge(image.width(), image.height())};
-
+// The program's form of a decoded picture.
+LoadResult Finish(QImage image, QImageIOHandler::Transformations orientation, bool fromIcon) {
+    if (!FitsPictureLimits(image.width(), image.height())) return Refused(TooLarge(image.width(), image.height()));
     const QImage::Format wanted =
         image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    if (image.format() != wanted) image = image.convertToFormat(wanted);
+    if (image.format() != wanted) image = std::move(image).convertToFormat(wanted);
     if (!image.isNull()) image = Oriented(image, orientation);
-    if (image.isNull()) return {{}, OutOfMemory()};
+    if (image.isNull()) return Refused(OutOfMemory());
     return {{image, fromIcon}, {}};
+}
+
+LoadResult Finish(DecodedPicture decoded, bool fromIcon) {
+    if (!decoded.refusal.isEmpty()) return Refused(decoded.refusal);
+    return Finish(std::move(decoded.image), decoded.orientation, fromIcon);
+}
+
+// No run-length stream needs more than two bytes a pixel (runs of one) and
+// a line ending a row; what a longer file holds beyond that is not read.
+qint64 UsefulRunLengthBytes(const BmpHeader& header) {
+    return header.pixelsBegin + 2 * header.height * (header.width + 2) + 2;
+}
+
+LoadResult ReadBmp(QIODevice& file, qint64 fileBytes) {
+    const BmpHeaderCheck check = CheckBmpHeader(bytes::ReadAt(file, 0, kBmpHeadBytes));
+    if (!check.refusal.isEmpty()) return Refused(check.refusal);
+    const BmpHeader& header = check.header;
+    if (!FitsPictureLimits(header.width, header.height)) return Refused(TooLarge(header.width, header.height));
+    if (const QString reason = BmpHoldsClaim(header, fileBytes); !reason.isEmpty()) return Refused(reason);
+    if (!header.IsRunLength()) return Finish(ReadIntoBlank(file, "bmp", header.width, header.height, 4), false);
+
+    RunLengthGuardedData guarded;
+    switch (guarded.Read(file, std::min(fileBytes, UsefulRunLengthBytes(header)))) {
+    case RunLengthGuardedData::Outcome::Read: break;
+    case RunLengthGuardedData::Outcome::NoMemory: return Refused(OutOfMemory());
+    case RunLengthGuardedData::Outcome::ReadFailed: return Refused(CannotReadFile(file));
+    }
+    QBuffer buffer;
+    buffer.setData(guarded.Bytes());
+    if (!buffer.open(QIODevice::ReadOnly)) return Refused(OutOfMemory());
+    return Finish(ReadIntoBlank(buffer, "bmp", header.width, header.height, 4), false);
+}
+
+LoadResult ReadJpeg(QIODevice& file, qint64 fileBytes) {
+    if (!file.seek(0)) return Refused(CannotReadFile(file));
+    const JpegLayout layout = ScanJpegMarkers(file);
+    if (!FitsPictureLimits(layout.width, layout.height)) return Refused(TooLarge(layout.width, layout.height));
+    if (const QString reason = JpegRefusal(layout, fileBytes); !reason.isEmpty()) return Refused(reason);
+    DecodedPicture decoded = ReadIntoBlank(file, "jpeg", layout.width, layout.height, 4);
+    // The toolkit looks for the tag in the first APP1 segment only.
+    decoded.orientation = OrientationFromExif(layout.exif);
+    return Finish(std::move(decoded), false);
+}
+
+LoadResult ReadPng(QIODevice& file, qint64 fileBytes) {
+    const PngCheck check = CheckPng(file, 0, fileBytes, fileBytes);
+    if (!check.refusal.isEmpty()) return Refused(check.refusal);
+    const PngLayout& png = check.layout;
+    return Finish(ReadIntoBlank(file, "png", png.width, png.height, png.DecodedBytesPerPixel()), false);
+}
+
+LoadResult ReadIconImage(QIODevice& file, const IconEntry& entry) {
+    if (entry.kind == IconEntry::Kind::Png) {
+        // Checked with the directory; read like a PNG file, into a blank.
+        return Finish(ReadIntoBlank(file, "png", entry.width, entry.height, entry.decodedBytesPerPixel, entry.offset),
+                      true);
+    }
+    if (entry.bitsPerPixel == 16) {
+        QImage image = ReadHighColourIconImage(file, entry);
+        if (image.isNull()) return Refused(Unreadable(QStringLiteral("ｱｲｺﾝの画像が壊れています")));
+        return Finish(std::move(image), QImageIOHandler::TransformationNone, true);
+    }
+    const ScopedAllocationLimit limit(PictureBytes(entry.width, entry.height, entry.decodedBytesPerPixel));
+    if (!file.seek(0)) return Refused(CannotReadFile(file));
+    QImageReader reader(&file, "ico");
+    QImage image;
+    if (!reader.jumpToImage(entry.index) || !reader.read(&image)) return Refused(Unreadable(reader.errorString()));
+    return Finish(std::move(image), QImageIOHandler::TransformationNone, true);
+}
+
+// The largest image that reads; where none does, the reason the largest
+// one was refused.
+LoadResult ReadIcon(QIODevice& file, qint64 fileBytes) {
+    const IconDirectory directory = ReadIconDirectory(file, fileBytes);
+    if (!directory.refusal.isEmpty()) return Refused(directory.refusal);
+    QString firstReason;
+    for (const IconEntry& entry : directory.entries) {
+        QString reason = entry.refusal;
+        if (reason.isEmpty()) {
+            LoadResult result = ReadIconImage(file, entry);
+            if (result.ok()) return result;
+            reason = result.error;
+        }
+        if (firstReason.isEmpty()) firstReason = reason;
+    }
+    return Refused(firstReason);
+}
+
+// Formats without checks of their own: the reader's size is taken as the
+// claim.
+LoadResult ReadOther(QIODevice& file, const QByteArray& format) {
+    if (!file.seek(0)) return Refused(CannotReadFile(file));
+    long long width = 0, height = 0;
+    {
+        QImageReader reader(&file, format);
+        const QSize size = reader.size();
+        if (size.width() > 0 && size.height() != 0) {
+            width = size.width();
+            height = std::llabs(size.height());
+        }
+    }
+    if (!FitsPictureLimits(width, height)) return Refused(TooLarge(width, height));
+    return Finish(ReadIntoBlank(file, format, width, height, 4), false);
+}
+
+}  // namespace
+
+LoadResult ReadPicture(QIODevice& file) {
+    const qint64 fileBytes = file.size();
+    QByteArray format;
+    {
+        if (!file.seek(0)) return Refused(CannotReadFile(file));
+        QImageReader probe(&file);
+        probe.setDecideFormatFromContent(true);
+        format = probe.format();
+        if (format.isEmpty()) return Refused(Unreadable(probe.errorString()));
+    }
+    if (format == "bmp") return ReadBmp(file, fileBytes);
+    if (format == "jpeg") return ReadJpeg(file, fileBytes);
+    if (format == "png") return ReadPng(file, fileBytes);
+    if (format == "ico") return ReadIcon(file, fileBytes);
+    return ReadOther(file, format);
 }
 
 }  // namespace surface

@@ -1,17 +1,20 @@
 #pragma once
 
-#include "surface/PictureFile.h"
+#include <QIODevice>
 
-class QImageReader;
+#include "surface/PictureFile.h"
 
 namespace surface {
 
-// Decodes the picture that `reader` is set on; of an icon file, its largest
-// image. The size in the header is checked against the program's limits
-// before any memory is taken, every pixel of the result is defined (also
-// for files that end early), JPEG orientation tags are applied, and the
-// picture comes back as Format_RGB32, or Format_ARGB32_Premultiplied when it
-// has alpha. A refusal carries the reason for the user.
-LoadResult ReadPicture(QImageReader& reader);
+// Decodes the picture file open on `file` (seekable), recognised by its
+// content; of an icon file, its largest image that reads. Before a pixel is
+// decoded or memory is taken, the headers are checked against the program's
+// limits and against what the file can really hold, and the reader may then
+// allocate no more than the checked header needs. Every pixel of the result
+// is defined (also for files that end early), JPEG orientation tags are
+// applied, and the picture comes back as Format_RGB32, or
+// Format_ARGB32_Premultiplied when it has alpha. A refusal carries the
+// reason for the user.
+LoadResult ReadPicture(QIODevice& file);
 
 }  // namespace surface

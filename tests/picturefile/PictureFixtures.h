@@ -13,6 +13,8 @@
 #include <QString>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace fixtures {
 
 inline QByteArray Le16(quint16 value) {
@@ -33,8 +35,16 @@ inline QByteArray Be16(quint16 value) {
     return bytes;
 }
 
+inline QByteArray Be32(quint32 value) {
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
 inline constexpr quint32 kBmpRgb = 0;
 inline constexpr quint32 kBmpRle8 = 1;
+inline constexpr quint32 kBmpRle4 = 2;
+inline constexpr quint32 kBmpBitFields = 3;
 
 // A BMP file (file header, 40-byte info header, palette of BGRX entries,
 // pixel data); `height` negative for a top-down file.
@@ -46,6 +56,46 @@ inline QByteArray BmpFile(qint32 width, qint32 height, quint16 bits, quint32 com
     file += Le16(1) + Le16(bits) + Le32(compression) + Le32(pixels.size());
     file += Le32(2835) + Le32(2835) + Le32(palette.size() / 4) + Le32(0);
     return file + palette + pixels;
+}
+
+// A 32-bit BMP file with a version 4 (108 bytes) or 5 (124 bytes) info
+// header, which carries colour masks and an alpha mask; `pixels` are BGRA
+// rows, bottom row first.
+inline QByteArray BmpV4File(quint32 headerSize, qint32 width, qint32 height, quint32 compression,
+                            const QByteArray& pixels) {
+    QByteArray info = Le32(headerSize) + Le32(static_cast<quint32>(width)) + Le32(static_cast<quint32>(height));
+    info += Le16(1) + Le16(32) + Le32(compression) + Le32(pixels.size());
+    info += Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
+    info += Le32(0x00ff0000) + Le32(0x0000ff00) + Le32(0x000000ff) + Le32(0xff000000);
+    info += QByteArray("BGRs", 4);         // colour space: sRGB
+    info += QByteArray(36 + 12, '\0');     // end points, gammas
+    if (headerSize == 124) info += QByteArray(16, '\0');  // intent, profile, reserved
+    const quint32 offset = 14 + info.size();
+    return "BM" + Le32(offset + pixels.size()) + Le32(0) + Le32(offset) + info + pixels;
+}
+
+// `image` as BGRA rows of a 32-bit BMP, bottom row first.
+inline QByteArray Bmp32Rows(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QByteArray rows;
+    for (int y = argb.height() - 1; y >= 0; --y)
+        rows.append(reinterpret_cast<const char*>(argb.constScanLine(y)), argb.width() * 4);
+    return rows;
+}
+
+// Run-length rows that paint every pixel of a `width` × `height` RLE8
+// picture with palette index `index`: runs of at most 255, a line ending
+// after each row, the end of the picture after the last.
+inline QByteArray Rle8Filled(int width, int height, quint8 index) {
+    QByteArray row;
+    for (int left = width; left > 0; left -= 255) {
+        row += char(std::min(left, 255));
+        row += char(index);
+    }
+    row += QByteArray("\x00\x00", 2);
+    QByteArray rows = row.repeated(height);
+    rows.chop(2);
+    return rows + QByteArray("\x00\x01", 2);
 }
 
 // Rows of a 24-bit BMP, bottom row first, every pixel `colour`.
@@ -133,6 +183,82 @@ inline QByteArray IconFile(const QList<QImage>& images, const QList<int>& bits =
     return file;
 }
 
+// An icon (or cursor) file of ready-made images: each entry's directory
+// sides (0 for 256 or more), bit count and body, in this order in the file.
+struct IconImageBytes {
+    int directoryWidth;
+    int directoryHeight;
+    int bits;
+    QByteArray body;
+};
+
+inline QByteArray IconFileOf(const QList<IconImageBytes>& images) {
+    QByteArray file = Le16(0) + Le16(1) + Le16(images.size());
+    quint32 offset = 6 + 16 * images.size();
+    for (const IconImageBytes& image : images) {
+        file += char(image.directoryWidth);
+        file += char(image.directoryHeight);
+        file += '\0';
+        file += '\0';
+        file += Le16(1) + Le16(image.bits) + Le32(image.body.size()) + Le32(offset);
+        offset += image.body.size();
+    }
+    for (const IconImageBytes& image : images) file += image.body;
+    return file;
+}
+
+// The body of a 16-bit icon image: 5-5-5 colour rows, or 5-6-5 ones with
+// their colour masks, then the transparency mask (set where `image` is less
+// than half opaque).
+inline QByteArray Icon16Body(const QImage& image, bool sixForGreen) {
+    QByteArray body = Le32(40) + Le32(image.width()) + Le32(image.height() * 2);
+    body += Le16(1) + Le16(16) + Le32(sixForGreen ? 3 : 0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0);
+    if (sixForGreen) body += Le32(0xf800) + Le32(0x07e0) + Le32(0x001f);
+    QByteArray colours, mask;
+    for (int y = image.height() - 1; y >= 0; --y) {
+        QByteArray row, maskRow((image.width() + 31) / 32 * 4, '\0');
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const quint16 value = sixForGreen
+                                      ? quint16((qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | qBlue(c) >> 3)
+                                      : quint16((qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | qBlue(c) >> 3);
+            row += Le16(value);
+            if (qAlpha(c) < 128) maskRow[x / 8] = char(maskRow[x / 8] | (0x80 >> (x % 8)));
+        }
+        while (row.size() % 4) row += '\0';
+        colours += row;
+        mask += maskRow;
+    }
+    return body + colours + mask;
+}
+
+// PNG chunks carry a CRC-32 of their type and data.
+inline quint32 Crc32(const QByteArray& bytes) {
+    quint32 crc = 0xffffffffu;
+    for (char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
+    return Be32(data.size()) + type + data + Be32(Crc32(type + data));
+}
+
+// A PNG stream whose header claims `width` × `height` at `bitDepth` bits a
+// channel (colour type 6: RGBA), with the zlib stream of `rawBytes` zero
+// bytes as its data: the start of a picture far larger than its file.
+inline QByteArray PngClaiming(quint32 width, quint32 height, int bitDepth, int rawBytes) {
+    QByteArray header = Be32(width) + Be32(height);
+    header += char(bitDepth);
+    header += char(6);
+    header += QByteArray(3, '\0');  // deflate, adaptive filters, no interlace
+    const QByteArray zlib = qCompress(QByteArray(rawBytes, '\0'), 9).mid(4);  // without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", zlib) +
+           PngChunk("IEND", {});
+}
+
 inline QByteArray Encoded(const QImage& image, const char* format, int quality = -1) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -142,17 +268,64 @@ inline QByteArray Encoded(const QImage& image, const char* format, int quality =
     return buffer.data();
 }
 
-// A JPEG of `image` carrying an EXIF orientation tag (1 to 8).
-inline QByteArray JpegWithOrientation(const QImage& image, quint16 orientation) {
-    const QByteArray jpeg = Encoded(image, "jpeg", 95);
+inline QByteArray JpegSegment(quint8 marker, const QByteArray& payload) {
+    return QByteArray(1, '\xFF') + char(marker) + Be16(payload.size() + 2) + payload;
+}
+
+// An APP1 segment of Exif data holding only an orientation tag (1 to 8).
+inline QByteArray ExifOrientationSegment(quint16 orientation) {
     QByteArray tiff = QByteArray("MM\0*", 4) + QByteArray("\0\0\0\x08", 4);
     tiff += Be16(1);                                          // one entry
     tiff += Be16(0x0112) + Be16(3) + QByteArray("\0\0\0\x01", 4);  // Orientation, SHORT, 1
     tiff += Be16(orientation) + Be16(0);
     tiff += QByteArray(4, '\0');                              // no further directory
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    const QByteArray app1 = QByteArray("\xFF\xE1", 2) + Be16(payload.size() + 2) + payload;
-    return jpeg.left(2) + app1 + jpeg.mid(2);
+    return JpegSegment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
+}
+
+// An APP1 segment of XMP metadata, as photo editors write it.
+inline QByteArray XmpSegment() {
+    return JpegSegment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) +
+                                 "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF/></x:xmpmeta>");
+}
+
+// `jpeg` with `segments` put right after its start marker.
+inline QByteArray JpegWithSegments(const QByteArray& jpeg, const QByteArray& segments) {
+    return jpeg.left(2) + segments + jpeg.mid(2);
+}
+
+// A JPEG of `image` carrying an EXIF orientation tag (1 to 8).
+inline QByteArray JpegWithOrientation(const QImage& image, quint16 orientation) {
+    return JpegWithSegments(Encoded(image, "jpeg", 95), ExifOrientationSegment(orientation));
+}
+
+// A progressive JPEG of `image` (grayscale unless asked, so that every scan
+// covers the whole picture) with its last scan repeated until it has
+// `scans` scans. Decoders take the repeats with a warning.
+inline QByteArray ProgressiveJpegOfScans(const QImage& image, int scans, bool colour = false) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(colour ? image : image.convertToFormat(QImage::Format_Grayscale8));
+    const QByteArray jpeg = buffer.data();
+    const qsizetype end = jpeg.size() - 2;  // the end-of-picture marker
+    const qsizetype lastScan = jpeg.lastIndexOf("\xFF\xDA");
+    const int written = static_cast<int>(jpeg.count("\xFF\xDA"));
+    return jpeg.left(end) + jpeg.mid(lastScan, end - lastScan).repeated(std::max(0, scans - written)) + jpeg.mid(end);
+}
+
+// `jpeg` with the sides in its frame header replaced.
+inline QByteArray JpegClaiming(QByteArray jpeg, quint16 width, quint16 height) {
+    for (qsizetype at = 2; at + 9 < jpeg.size();) {
+        const quint8 marker = static_cast<quint8>(jpeg[at + 1]);
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            qToBigEndian(height, jpeg.data() + at + 5);
+            qToBigEndian(width, jpeg.data() + at + 7);
+            break;
+        }
+        at += 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+    }
+    return jpeg;
 }
 
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "PictureFixtures.h"
+#include "surface/JpegMarkerScan.h"
 #include "surface/Numbers.h"
 #include "surface/PictureFile.h"
 
@@ -94,6 +95,18 @@ private slots:
         QTest::newRow("BMP cut before its pixels") << "nopixels.bmp" << bmp.left(54);
         QTest::newRow("JPEG cut after its start") << "cut.jpg" << Encoded(Quadrants(16, 16), "jpeg").left(40);
         QTest::newRow("unknown format") << "noise.bmp" << QByteArray("\x13\x37\xc0\xde\x00\x01\x02\x03", 8).repeated(64);
+        // Its first bytes would read as sides of some 29000 × 25000 pixels.
+        QTest::newRow("text that starts with BM") << "notes.bmp"
+                                                  << QByteArray("BMW service notes: oil changed, tyres checked.\n").repeated(8);
+        QByteArray badHeaderSize = bmp;
+        badHeaderSize[14] = 52;  // a header version the reader does not take
+        QTest::newRow("BMP header of unknown size") << "v2.bmp" << badHeaderSize;
+        QByteArray noPlanes = bmp;
+        noPlanes[26] = 0;
+        QTest::newRow("BMP of no planes") << "planes.bmp" << noPlanes;
+        QByteArray oddDepth = bmp;
+        oddDepth[28] = 7;
+        QTest::newRow("BMP of 7 bits a pixel") << "depth.bmp" << oddDepth;
     }
     void refusesFilesThatAreNoPicture() {
         QFETCH(QString, name);
@@ -142,14 +155,88 @@ private slots:
         QVERIFY2(PeakMemoryKilobytes() - before < 64 * 1024, "the refusal took memory for the pixels");
     }
 
+    // Headers that claim a picture within the limits but far more than
+    // their file can fill, by format: refused from the header, before a
+    // picture of that size is taken (or filled, or decoded).
+    void refusesPicturesLargerThanTheirFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray palette = BmpPalette(MarkedPalette());
+        const QByteArray deepPng = PngClaiming(16384, 16384, 16, 1 << 20);
+        QTest::newRow("24-bit BMP of 16384², 300 bytes")
+            << "claim.bmp" << BmpFile(16384, 16384, 24, kBmpRgb, {}, QByteArray(246, '\x7f'));
+        QTest::newRow("1-bit BMP of 32767 × 8192, 1 KB")
+            << "claim.bmp" << BmpFile(32767, 8192, 1, kBmpRgb, BmpPalette({kBlack, kWhite}), QByteArray(962, '\x55'));
+        QTest::newRow("24-bit BMP holding less than half its rows")
+            << "half.bmp" << BmpFile(64, 64, 24, kBmpRgb, {}, Bmp24Rows(64, 64, kWhite).left(31 * 192));
+        QTest::newRow("RLE8 BMP of 16384², 70 bytes")
+            << "claim.bmp" << BmpFile(16384, 16384, 8, kBmpRle8, palette, QByteArray("\xff\x01", 2).repeated(8));
+        QTest::newRow("JPEG frame of 16384², 600 bytes")
+            << "claim.jpg" << JpegClaiming(Encoded(Quadrants(16, 16), "jpeg", 50), 16384, 16384);
+        QTest::newRow("16-bit PNG of 16384², 1 KB of data") << "deep.png" << deepPng;
+        QTest::newRow("the same PNG named .bmp") << "deep.bmp" << deepPng;
+        QTest::newRow("the same PNG named .ico") << "deep.ico" << deepPng;
+        QTest::newRow("icon of 16 × 16 whose PNG is 16384²")
+            << "deep.ico" << IconFileOf({{16, 16, 32, deepPng}});
+        QTest::newRow("the same icon named .bmp") << "deep.bmp" << IconFileOf({{16, 16, 32, deepPng}});
+        QByteArray vastBitmap = Le32(40) + Le32(16384) + Le32(2 * 16384) + Le16(1) + Le16(32) + QByteArray(24, '\0');
+        QTest::newRow("icon whose bitmap header claims 16384²")
+            << "vast.ico" << IconFileOf({{0, 0, 32, vastBitmap + QByteArray(512, '\x7f')}});
+    }
+    void refusesPicturesLargerThanTheirFile() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString path = Fixture(name, bytes);
+        const long before = PeakMemoryKilobytes();
+        const LoadResult result = LoadPicture(path);
+        QVERIFY(!result.ok());
+        QVERIFY(result.picture.IsEmpty());
+        QVERIFY2(result.error.startsWith(QStringLiteral("画像が大きすぎます")), qPrintable(result.error));
+        QVERIFY2(PeakMemoryKilobytes() - before < 64 * 1024, "the refusal took memory for the pixels");
+    }
+
+    // Every scan of a progressive JPEG makes the decoder pass over the
+    // picture again: a handful of passes per block load, a file that asks
+    // for more is refused before the decoder starts.
+    void boundsTheScansOfJpeg_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("loads");
+        const QImage picture = Quadrants(64, 48);
+        QTest::newRow("as written") << ProgressiveJpegOfScans(picture, 0) << true;
+        QTest::newRow("every block read as often as allowed")
+            << ProgressiveJpegOfScans(picture, surface::kMaxJpegPassesPerBlock) << true;
+        QTest::newRow("one pass more") << ProgressiveJpegOfScans(picture, surface::kMaxJpegPassesPerBlock + 1) << false;
+        QTest::newRow("2,000 scans") << ProgressiveJpegOfScans(picture, 2000) << false;
+        QTest::newRow("20,000 scans") << ProgressiveJpegOfScans(picture, 20000) << false;
+        // Scans that name no component of the frame pass over nothing, but
+        // their count alone is bounded too.
+        const QByteArray stray = JpegSegment(0xDA, QByteArray("\x01\x09\x00\x00\x3f\x00", 6)) + "\x00\x00";
+        const QByteArray plain = Encoded(picture, "jpeg");
+        QTest::newRow("scans beyond the count")
+            << (plain.chopped(2) + stray.repeated(surface::kMaxJpegScans + 1) + plain.right(2)) << false;
+    }
+    void boundsTheScansOfJpeg() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, loads);
+        const LoadResult result = LoadPicture(Fixture("scans.jpg", bytes));
+        QCOMPARE(result.ok(), loads);
+        if (loads) {
+            QCOMPARE(result.picture.image.size(), QSize(64, 48));
+        } else {
+            QVERIFY(result.picture.IsEmpty());
+            QVERIFY2(result.error.contains(QStringLiteral("ｽｷｬﾝが多すぎます")), qPrintable(result.error));
+        }
+    }
+
     // A picture within the limits that memory cannot hold is refused, not
     // a crash: the process may take only 256 MB more than it has, and the
-    // header asks for 1 GB.
+    // picture, which the file's runs fill, needs 1 GB.
     void refusesPictureThatMemoryCannotHold() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the address sanitizer needs more address space than the cap leaves");
 #else
-        const QString path = Fixture("vast.bmp", BmpFile(16384, 16384, 24, kBmpRgb, {}, QByteArray(64, '\x7f')));
+        const QByteArray palette = BmpPalette(MarkedPalette());
+        const QString path = Fixture("vast.bmp", BmpFile(16384, 16384, 8, kBmpRle8, palette, Rle8Filled(16384, 16384, 1)));
         const long long used = AddressSpaceBytes();
         QVERIFY(used > 0);
         rlimit saved{};
@@ -202,10 +289,44 @@ private slots:
         edges.fill(kBlack);
         for (int x : {0, 1, 2, 3, 12, 13, 14, 15}) edges.setPixel(x, 15, kWhite);
         QTest::newRow("RLE8 jumps and ends") << BmpFile(16, 16, 8, kBmpRle8, palette, jump) << edges;
+
+        // Run-length files that end inside an instruction: what the file
+        // gives is there, the pixels its last instruction would have given
+        // are the blank.
+        auto whiteFromLeft = [](int count) {
+            QImage image(16, 4, QImage::Format_RGB32);
+            image.fill(kBlack);
+            for (int x = 0; x < count; ++x) image.setPixel(x, 3, kWhite);  // the bottom row comes first
+            return image;
+        };
+        const QByteArray palette16 = BmpPalette(MarkedPalette().mid(0, 16));
+        auto rle8 = [&](const char* data, int size) { return BmpFile(16, 4, 8, kBmpRle8, palette, QByteArray(data, size)); };
+        auto rle4 = [&](const char* data, int size) { return BmpFile(16, 4, 4, kBmpRle4, palette16, QByteArray(data, size)); };
+        QTest::newRow("RLE8 ends after a run's count") << rle8("\x04\x01\x05", 3) << whiteFromLeft(4);
+        QTest::newRow("RLE8 ends after an escape") << rle8("\x02\x01\x00", 3) << whiteFromLeft(2);
+        QTest::newRow("RLE8 ends after a delta's escape") << rle8("\x02\x01\x00\x02", 4) << whiteFromLeft(2);
+        QTest::newRow("RLE8 ends inside a delta") << rle8("\x02\x01\x00\x02\x03", 5) << whiteFromLeft(2);
+        QTest::newRow("RLE8 ends inside an odd absolute run") << rle8("\x00\x05\x01\x01\x01", 5) << whiteFromLeft(3);
+        QTest::newRow("RLE8 absolute run without its pad byte") << rle8("\x00\x03\x01\x01\x01", 5) << whiteFromLeft(3);
+        QTest::newRow("RLE4 ends after a run's count") << rle4("\x04\x11\x05", 3) << whiteFromLeft(4);
+        QTest::newRow("RLE4 ends inside a delta") << rle4("\x02\x11\x00\x02\x03", 5) << whiteFromLeft(2);
+        QTest::newRow("RLE4 ends inside an odd absolute run") << rle4("\x00\x05\x11\x11", 4) << whiteFromLeft(4);
+        QTest::newRow("RLE4 odd absolute run without its pad byte") << rle4("\x00\x03\x11\x10", 4) << whiteFromLeft(3);
     }
     void definesEveryPixelOfFilesThatEndEarly() {
         QFETCH(QByteArray, bytes);
         QFETCH(QImage, expected);
+        // A byte the decoder failed to read keeps what the previous file
+        // left there: load a file of another colour first, so such a byte
+        // shows.
+        const quint32 compression = qFromLittleEndian<quint32>(bytes.constData() + 30);
+        if (compression == kBmpRle8 || compression == kBmpRle4) {
+            const bool rle8 = compression == kBmpRle8;
+            const QByteArray row = QByteArray(rle8 ? "\x10\x02\x00\x00" : "\x10\x22\x00\x00", 4);
+            const QByteArray primer = BmpFile(16, 4, rle8 ? 8 : 4, compression,
+                                              BmpPalette(MarkedPalette().mid(0, rle8 ? 256 : 16)), row.repeated(4));
+            QVERIFY(LoadPicture(Fixture("primer.bmp", primer)).ok());
+        }
         const QString path = Fixture("early.bmp", bytes);
         const LoadResult first = LoadUnderHeapPattern(path, 0x5a);
         const LoadResult second = LoadUnderHeapPattern(path, 0xc3);
@@ -234,6 +355,11 @@ private slots:
                                       << kRed << kBlue;
         QTest::newRow("8-bit BMP") << "pal.bmp" << Encoded(quads.convertToFormat(QImage::Format_Indexed8), "bmp")
                                    << QSize(48, 32) << false << kRed << kYellow;
+        // 8 bytes a pixel while decoding: the reader's allowance counts them.
+        QTest::newRow("16-bit PNG") << "deep.png" << Encoded(quads.convertToFormat(QImage::Format_RGBX64), "png")
+                                    << QSize(48, 32) << false << kRed << kYellow;
+        QTest::newRow("icon holding a PNG") << "png.ico" << IconFileOf({{48, 32, 32, Encoded(quads.convertToFormat(QImage::Format_ARGB32), "png")}})
+                                            << QSize(48, 32) << true << kRed << kYellow;
     }
     void loadsGoodPicturesAtTheirOwnSize() {
         QFETCH(QString, name);
@@ -280,6 +406,151 @@ private slots:
         QVERIFY(result.picture.fromIcon);
         QCOMPARE(result.picture.image.size(), size);
         QCOMPARE(result.picture.image.pixel(size.width() / 2, size.height() / 2), colour);
+    }
+
+    // 32-bit BMPs whose version 4 or 5 header has an alpha mask: the reader
+    // announces one pixel format and decodes into another, and the picture
+    // still comes out with every pixel defined, alpha kept.
+    void loadsBmpWithAlphaMask_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QImage>("expected");
+        QImage picture(6, 4, QImage::Format_ARGB32);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) picture.setPixel(x, y, qRgba(40 * x, 60 * y, 200, x == 0 ? 0 : 255 - 30 * y));
+        const QByteArray rows = Bmp32Rows(picture);
+        QTest::newRow("version 4, no compression") << BmpV4File(108, 6, 4, kBmpRgb, rows) << picture;
+        QTest::newRow("version 5, no compression") << BmpV4File(124, 6, 4, kBmpRgb, rows) << picture;
+        QTest::newRow("version 5, bit fields") << BmpV4File(124, 6, 4, kBmpBitFields, rows) << picture;
+        // The bottom three rows are in the file; the top one is transparent.
+        QImage cut = picture;
+        for (int x = 0; x < 6; ++x) cut.setPixel(x, 0, 0);
+        QTest::newRow("version 5, cut after three rows") << BmpV4File(124, 6, 4, kBmpRgb, rows.left(3 * 24)) << cut;
+    }
+    void loadsBmpWithAlphaMask() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QImage, expected);
+        const QString path = Fixture("alpha.bmp", bytes);
+        const LoadResult first = LoadUnderHeapPattern(path, 0x5a);
+        const LoadResult second = LoadUnderHeapPattern(path, 0xc3);
+        QVERIFY2(first.ok(), qPrintable(first.error));
+        QCOMPARE(first.picture.image, expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        QCOMPARE(second.picture.image, first.picture.image);
+    }
+
+    // An icon whose largest image cannot be read shows the next largest
+    // that can, as other programs do; only an icon of no readable image is
+    // refused.
+    void iconFallsBackToAnImageThatReads_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");  // empty: refused
+        auto solid = [](int side, QRgb colour) {
+            QImage image(side, side, QImage::Format_ARGB32);
+            image.fill(colour);
+            return image;
+        };
+        const QByteArray good = IconFile({solid(48, kRed), solid(32, kBlue), solid(16, kGreen)});
+        // The three directory entries: 6 bytes of header, 16 bytes each.
+        auto withEntryField = [&](int entry, int field, quint32 value) {
+            QByteArray bytes = good;
+            qToLittleEndian(value, bytes.data() + 6 + 16 * entry + field);
+            return bytes;
+        };
+        const quint32 firstBody = 6 + 3 * 16;
+        auto withHeaderField = [&](int field, quint16 value) {
+            QByteArray bytes = good;
+            qToLittleEndian(value, bytes.data() + firstBody + field);
+            return bytes;
+        };
+        QTest::newRow("all good") << good << QSize(48, 48);
+        QTest::newRow("largest points beyond the file") << withEntryField(0, 12, 0x7fff0000u) << QSize(32, 32);
+        QTest::newRow("largest of 7 bits a pixel") << withHeaderField(14, 7) << QSize(32, 32);
+        QByteArray overfullPalette = IconFile({solid(48, kRed), solid(32, kBlue)}, {8, 32});
+        qToLittleEndian(quint32{300}, overfullPalette.data() + 6 + 2 * 16 + 32);
+        QTest::newRow("largest claims a palette of 300 colours") << overfullPalette << QSize(32, 32);
+        // Images in the file in the order small, middle, large, the file
+        // cut inside the large one.
+        const QByteArray reversed = IconFile({solid(16, kGreen), solid(32, kBlue), solid(48, kRed)});
+        QTest::newRow("largest cut short") << reversed.chopped(200) << QSize(32, 32);
+        QTest::newRow("largest a PNG that is no PNG")
+            << IconFileOf({{48, 48, 32, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x')},
+                           {16, 16, 32, IconFile({solid(16, kGreen)}).mid(22)}})
+            << QSize(16, 16);
+        QTest::newRow("every image broken") << IconFile({solid(16, kGreen), solid(32, kBlue)}).left(30) << QSize();
+    }
+    void iconFallsBackToAnImageThatReads() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        const LoadResult result = LoadPicture(Fixture("broken.ico", bytes));
+        if (size.isEmpty()) {
+            QVERIFY(!result.ok());
+            QVERIFY(result.picture.IsEmpty());
+            QVERIFY2(!result.error.isEmpty(), "a refusal says why");
+            return;
+        }
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QVERIFY(result.picture.fromIcon);
+        QCOMPARE(result.picture.image.size(), size);
+        const QRgb colour = size.width() == 48 ? kRed : size.width() == 32 ? kBlue : kGreen;
+        QCOMPARE(result.picture.image.pixel(size.width() / 2, size.height() / 2), colour);
+    }
+
+    // 16-bit icon images, which the toolkit's icon reader turns down: the
+    // colours as their bits give them, transparent where the mask says.
+    void loadsHighColourIcon_data() {
+        QTest::addColumn<bool>("sixForGreen");
+        QTest::addColumn<bool>("depthInDirectoryOnly");
+        QTest::newRow("5-5-5") << false << false;
+        QTest::newRow("5-6-5 with colour masks") << true << false;
+        QTest::newRow("5-5-5, depth in the directory only") << false << true;
+    }
+    void loadsHighColourIcon() {
+        QFETCH(bool, sixForGreen);
+        QFETCH(bool, depthInDirectoryOnly);
+        QImage picture(9, 5, QImage::Format_ARGB32);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x)
+                picture.setPixel(x, y, (x + y) % 4 == 0 ? qRgba(0, 0, 0, 0) : qRgb(255 - 28 * x, 60 * y, 8 * x + 16 * y));
+        QByteArray body = Icon16Body(picture, sixForGreen);
+        if (depthInDirectoryOnly) qToLittleEndian(quint16{0}, body.data() + 14);
+        const QByteArray icon = IconFileOf({{9, 5, 16, body}});
+        const LoadResult result = LoadPicture(Fixture("high.ico", icon));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QVERIFY(result.picture.fromIcon);
+        const QImage& image = result.picture.image;
+        QCOMPARE(image.size(), picture.size());
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x) {
+                const QRgb want = picture.pixel(x, y), got = image.pixel(x, y);
+                QCOMPARE(qAlpha(got), qAlpha(want));
+                if (qAlpha(want) != 0)
+                    QVERIFY2(CloseTo(got, want, 8), qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(Describe(got))));
+            }
+    }
+
+    // Photo editors put an XMP packet in an APP1 segment of its own, often
+    // before the Exif one: the orientation is found wherever the Exif
+    // segment is.
+    void findsOrientationBehindOtherSegments_data() {
+        QTest::addColumn<QByteArray>("segments");
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("Exif alone") << ExifOrientationSegment(6) << true;
+        QTest::newRow("XMP, then Exif") << (XmpSegment() + ExifOrientationSegment(6)) << true;
+        QTest::newRow("Exif, then XMP") << (ExifOrientationSegment(6) + XmpSegment()) << true;
+        QTest::newRow("two XMP packets, then Exif") << (XmpSegment() + XmpSegment() + ExifOrientationSegment(6)) << true;
+        QTest::newRow("the first Exif segment counts")
+            << (ExifOrientationSegment(1) + ExifOrientationSegment(6)) << false;
+        QTest::newRow("XMP only") << XmpSegment() << false;
+    }
+    void findsOrientationBehindOtherSegments() {
+        QFETCH(QByteArray, segments);
+        QFETCH(bool, turned);
+        const QByteArray jpeg = JpegWithSegments(Encoded(Quadrants(32, 16), "jpeg", 95), segments);
+        const LoadResult result = LoadPicture(Fixture("xmp.jpg", jpeg));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        const QImage& image = result.picture.image;
+        QCOMPARE(image.size(), turned ? QSize(16, 32) : QSize(32, 16));
+        // Turned a quarter clockwise, the stored bottom-left block is at the top left.
+        QVERIFY2(CloseTo(image.pixel(4, 4), turned ? kGreen : kRed), qPrintable(Describe(image.pixel(4, 4))));
     }
 
     // Photos are shown upright, as every viewer shows them: the colours of

@@ -64,6 +64,8 @@ private slots:
     void missingOrUnusableFileReadsAsDefault();
     void unreadableFileReadsAsDefault();
     void defaultIsHeldToTheReadLimit();
+    void fileOfManyLinesIsReadToTheBound_data();
+    void fileOfManyLinesIsReadToTheBound();
 
     void writeKeepsOtherLines_data();
     void writeKeepsOtherLines();
@@ -209,6 +211,35 @@ void tst_mdlIni::defaultIsHeldToTheReadLimit() {
     QCOMPARE(ReadIniString(dir->filePath(QStringLiteral("absent.ini")), "Path", "BMPExe",
                            longDefault),
              QString(254, u'x'));
+}
+
+// Settings files hold a few short lines; a file beyond 1 MB is taken for no
+// settings file: it reads as missing and is not rewritten, whatever it
+// holds. Up to the bound every line is read, however many there are.
+void tst_mdlIni::fileOfManyLinesIsReadToTheBound_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("isSettingsFile");
+
+    const QByteArray entry("[Path]\nBMPExe=found\n");
+    const qsizetype bound = 1 << 20;
+    QTest::newRow("empty lines up to the bound, then the value")
+        << (Repeated('\n', bound - entry.size()) + entry) << true;
+    QTest::newRow("CRLF lines up to the bound, then the value")
+        << (QByteArray("\r\n").repeated((bound - entry.size()) / 2) + entry) << true;
+    QTest::newRow("one byte over the bound") << (Repeated('\n', bound - entry.size() + 1) + entry)
+                                             << false;
+    QTest::newRow("50 MB of empty lines") << (Repeated('\n', 50 << 20) + entry) << false;
+}
+
+void tst_mdlIni::fileOfManyLinesIsReadToTheBound() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, isSettingsFile);
+    WriteBytes(IniPath(), content);
+    QCOMPARE(ReadIniString(IniPath(), "Path", "BMPExe", "dflt"),
+             isSettingsFile ? QStringLiteral("found") : QStringLiteral("dflt"));
+    if (isSettingsFile) return;
+    QCOMPARE(WriteIniString(IniPath(), "Path", "BMPExe", "new"), 0);
+    QVERIFY2(ReadBytes(IniPath()) == content, "a file that is no settings file was changed");
 }
 
 void tst_mdlIni::writeKeepsOtherLines_data() {

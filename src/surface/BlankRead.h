@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QString>
+
+namespace surface {
+
+struct DecodedPicture {
+    QImage image;  // null when refused
+    QImageIOHandler::Transformations orientation = QImageIOHandler::TransformationNone;
+    QString refusal;
+};
+
+// Decodes the picture of `format` at `begin` of `device`, whose checked
+// header claims `width` × `height` in a pixel format of at most
+// `bytesPerPixel`. The reader may allocate no more than that, and it
+// decodes into a picture that was filled first (palette index 0, black, or
+// transparent), so that pixels a damaged file does not give are defined.
+// Where the reader chooses another pixel format than it announced, the file
+// is read again into a blank of the format it chose.
+DecodedPicture ReadIntoBlank(QIODevice& device, const QByteArray& format, long long width, long long height,
+                             int bytesPerPixel, qint64 begin = 0);
+
+}  // namespace surface
