@@ -83,7 +83,7 @@ void BM_LoadPicture(benchmark::State& state, const Case* c, QString path) {
 }
 
 void BM_ReadSettings(benchmark::State& state, QString path) {
-    auto read = [&] { return ReadIniString(path, "Path", "BMPExe", QString()); };
+    auto read = [&] { return mdlIni::ReadIniString(path, "Path", "BMPExe", QString()); };
     for (auto _ : state) benchmark::DoNotOptimize(read());
     state.counters["peak_growth_MB"] = PeakGrowthMegabytes([&] { read(); });
 }
