@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -9,6 +10,7 @@
 #include <QScreen>
 
 #include "app/MenuStates.h"
+#include "app/ShortcutGate.h"
 #include "app/SmallCommands.h"
 #include "app/mdlSeparator.h"
 #include "files/FileCommands.h"
@@ -23,6 +25,7 @@
 #include "surface/PictureBox.h"
 #include "surface/SelectionShape.h"
 #include "viewport/PaneLayout.h"
+#include "viewport/WheelScrolling.h"
 
 namespace app {
 
@@ -57,6 +60,7 @@ frmMain::frmMain() {
     setCentralWidget(client_);
     CreateControls();
     CreateMenus();
+    new ShortcutGate(this, [this] { ApplyMenuStates(); });
     ConnectControls();
     resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
     layout()->activate();
@@ -109,12 +113,16 @@ void frmMain::CreateControls() {
 }
 
 void frmMain::CreateMenus() {
-    // A top-level menu; its Click is raised as it opens.
+    // A top-level menu; its Click is raised as it opens. The Click sets its
+    // items' states, so it is also what a key asks before it runs an item.
     auto menu = [this](const char* name, QStringView caption, Handler click) {
         QMenu* created = menuBar()->addMenu(caption.toString());
         created->setObjectName(QString::fromLatin1(name));
         created->menuAction()->setObjectName(QString::fromLatin1(name));
-        if (click) connect(created, &QMenu::aboutToShow, this, click);
+        if (click) {
+            connect(created, &QMenu::aboutToShow, this, click);
+            menuStateRules_.push_back(click);
+        }
         return created;
     };
     // An item, created, captioned, named and wired in one.
@@ -177,9 +185,31 @@ void frmMain::CreateMenus() {
 
     mnuHelp = menu("mnuHelp", u"ﾍﾙﾌﾟ", nullptr);
     mnuHelpVersion = item(mnuHelp, "mnuHelpVersion", u"ﾊﾞｰｼﾞｮﾝ情報", &frmMain::mnuHelpVersion_Click);
+
+    // Keys, shown beside the captions. A key runs its item, and only while
+    // the item's menu would offer it (see ShortcutGate).
+    auto keys = [](QAction* action, QList<QKeySequence> sequences) {
+        action->setShortcuts(sequences);
+    };
+    const auto ctrl = Qt::CTRL, shift = Qt::SHIFT;
+    keys(mnuFileOpen, {ctrl | Qt::Key_O});
+    keys(mnuFileSaveas, {ctrl | Qt::Key_S, ctrl | shift | Qt::Key_S});
+    keys(mnuFilePaintnew, {ctrl | Qt::Key_N});
+    keys(mnuFilePaint, {ctrl | Qt::Key_E});
+    keys(mnuFileExit, {ctrl | Qt::Key_Q});
+    keys(mnuEditAll, {ctrl | Qt::Key_A});
+    keys(mnuChangePrismule, {ctrl | Qt::Key_M});
+    keys(mnuChangeTile, {ctrl | Qt::Key_T});
+    keys(mnuTurnChild[0], {ctrl | Qt::Key_R});
+    keys(mnuTurnChild[2], {ctrl | shift | Qt::Key_R});
+}
+
+void frmMain::ApplyMenuStates() {
+    for (Handler rule : menuStateRules_) (this->*rule)();
 }
 
 void frmMain::ConnectControls() {
+    connect(Picture1m, &PictureBox::OLEDragDrop, this, &frmMain::Picture1m_OLEDragDrop);
     connect(Picture1, &PictureBox::OLEDragDrop, this, &frmMain::Picture1_OLEDragDrop);
     connect(Picture1, &PictureBox::DblClick, this, &frmMain::Picture1_DblClick);
     connect(Picture1, &PictureBox::MouseDown, this, &frmMain::Picture1_MouseDown);
@@ -214,7 +244,11 @@ void frmMain::Form_Load() {
     ScrWindow1.SetChildWindow(Picture1);
     (void)ScrWindow1.SetScrWindow(client_, QStringLiteral("hscr1"), QStringLiteral("vscr1"));
     LayOutInto(ScrWindow1, lblSep->Left(), -1);
+    viewport::ScrollWithWheel(ScrWindow1);
 
+    // Files are dropped anywhere on the source pane: the frame around a
+    // small (or the empty 1 x 1) picture takes them as the picture does.
+    Picture1m->SetOLEDropMode(1);
     Picture1->SetOLEDropMode(1);
     Picture1->SetAutoSize(true);
     Picture1->SetAutoRedraw(true);
@@ -225,6 +259,7 @@ void frmMain::Form_Load() {
     ScrWindow2.SetChildWindow(Picture2);
     (void)ScrWindow2.SetScrWindow(client_, QStringLiteral("hscr2"), QStringLiteral("vscr2"));
     LayOutInto(ScrWindow2, ScaleWidth() - ScrWindow2.MainWindow()->Left(), -1);
+    viewport::ScrollWithWheel(ScrWindow2);
 
     Picture2->SetAutoRedraw(true);
     Picture2->SetAutoSize(true);
@@ -262,7 +297,7 @@ void frmMain::mnuFileExit_Click() { close(); }
 
 // The source pane is laid out again also when nothing was loaded.
 void frmMain::mnuFileOpen_Click() {
-    commands_.Run({.layOut = &ScrWindow1, .layOutAlways = true},
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
                   [this] { return files::AskPictureToOpen(this); },
                   [this](const QString& path) { return files::LoadPictureFile(path, *Picture1); });
 }
@@ -275,9 +310,11 @@ void frmMain::mnuFileSaveas_Click() {
 
 // Of the files dropped, the first is loaded and the rest ignored.
 void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
-    commands_.Run({.layOut = &ScrWindow1, .layOutAlways = true},
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
                   [&] { return files::LoadPictureFile(dropped.value(0), *Picture1); });
 }
+
+void frmMain::Picture1m_OLEDragDrop(const QStringList& dropped) { Picture1_OLEDragDrop(dropped); }
 
 void frmMain::mnuChangePrismule_Click() {
     commands_.Run({.needs = Picture2, .busy = true, .layOut = &ScrWindow2},
@@ -289,20 +326,22 @@ void frmMain::mnuChangeTile_Click() {
                   [this] { return mdlBitmap::MakeTilePattern(*Picture2); });
 }
 
-// The work pane keeps its layout; the picture is repainted at once.
+// The picture is repainted at once, and the work pane's bars follow its new
+// shape.
 void frmMain::mnuTurnChild_Click(int index) {
-    commands_.Run({.busy = true, .repaint = Picture2}, [this, index] {
+    commands_.Run({.busy = true, .layOut = &ScrWindow2, .repaint = Picture2}, [this, index] {
         return mdlBitmap::Turn(turnKinds_[index], *Picture2, *pctTmp);
     });
 }
 
+// The source pane's bars follow the picture the editor saved.
 void frmMain::mnuFilePaint_Click() {
-    commands_.Run({.needs = Picture1, .busy = true},
+    commands_.Run({.needs = Picture1, .busy = true, .layOut = &ScrWindow1},
                   [this] { return painter::EditPicture(*Picture1, settings::BmpExePath); });
 }
 
 void frmMain::mnuFilePaintnew_Click() {
-    commands_.Run({.busy = true}, [this] {
+    commands_.Run({.busy = true, .layOut = &ScrWindow1}, [this] {
         return painter::EditNewPicture(*Picture1, *pctTmp, settings::BmpExePath);
     });
 }
@@ -316,7 +355,7 @@ void frmMain::mnuOptionSetting_Click() { settings::frmOption::ShowModal(); }
 selection::Rubberband frmMain::Selection() { return {*Picture1, *Shape1, StartX, StartY}; }
 
 void frmMain::mnuEditAll_Click() {
-    commands_.Run({.layOut = &ScrWindow2, .layOutAlways = true},
+    commands_.Run({.busy = true, .layOut = &ScrWindow2, .layOutAlways = true},
                   [this] { return selection::SelectAll(Selection(), *Picture2); });
 }
 

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <vector>
 
 #include "app/CommandRunner.h"
 #include "imaging/Turns.h"
@@ -51,6 +52,8 @@ private:
 
     void CreateControls();
     void CreateMenus();
+    // Every top-level menu's Click, as if each menu had just opened.
+    void ApplyMenuStates();
     void ConnectControls();
     selection::Rubberband Selection();
 
@@ -67,6 +70,7 @@ private:
     void mnuFileOpen_Click();
     void mnuFileSaveas_Click();
     void Picture1_OLEDragDrop(const QStringList& files);
+    void Picture1m_OLEDragDrop(const QStringList& files);
     void mnuChangePrismule_Click();
     void mnuChangeTile_Click();
     void mnuTurnChild_Click(int index);
@@ -116,6 +120,8 @@ private:
     QAction* mnuOptionSetting = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpVersion = nullptr;
+    // The Clicks of the menus that set their items' states, in menu order.
+    std::vector<Handler> menuStateRules_;
 
     class ClientArea;
     QWidget* client_ = nullptr;
