@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QImageWriter>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +53,41 @@ struct SourcePane {
     // Files dropped from the file manager, as the picture box reports them.
     void Drop(const QStringList& files) { emit Picture1->OLEDragDrop(files); }
 
+    // What a drag from the file manager meets at a point of the window's
+    // client area: the widget the toolkit finds there, the enter, a move and
+    // the drop. The drop's action is left in `taken` (IgnoreAction when it
+    // was refused).
+    struct Delivered {
+        QString receiver;
+        Qt::DropAction proposed = Qt::IgnoreAction;
+        bool entered = false;
+        Qt::DropAction taken = Qt::IgnoreAction;
+    };
+    Delivered DragFiles(QPoint at, const QStringList& files, Qt::DropActions offered,
+                        Qt::KeyboardModifiers held = Qt::NoModifier) {
+        QWidget* target = form.Client()->childAt(at);
+        Delivered delivered;
+        if (!target) return delivered;
+        delivered.receiver = target->objectName();
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+        data.setUrls(urls);
+        const QPoint local = target->mapFrom(form.Client(), at);
+        QDragEnterEvent enter(local, offered, &data, Qt::LeftButton, held);
+        delivered.proposed = enter.proposedAction();
+        QApplication::sendEvent(target, &enter);
+        delivered.entered = enter.isAccepted();
+        if (!delivered.entered) return delivered;
+        QDragMoveEvent move(local, offered, &data, Qt::LeftButton, held);
+        QApplication::sendEvent(target, &move);
+        if (!move.isAccepted() || move.dropAction() != Qt::CopyAction) return delivered;
+        QDropEvent drop(QPointF(local), offered, &data, Qt::LeftButton, held);
+        QApplication::sendEvent(target, &drop);
+        if (drop.isAccepted()) delivered.taken = drop.dropAction();
+        return delivered;
+    }
+
     // The bars show exactly where the picture does not fit and reach its far
     // edge.
     void VerifyBarsFollow() const {
@@ -82,6 +118,10 @@ private slots:
     void openCancelledLoadsNothing();
     void badFileIsReported_data();
     void badFileIsReported();
+    void dropLandsOnTheWholeSourcePane_data();
+    void dropLandsOnTheWholeSourcePane();
+    void dropIsAlwaysACopy_data();
+    void dropIsAlwaysACopy();
 
 private:
     QString In(const QString& name) const { return QDir(dir_.path()).filePath(name); }
@@ -304,6 +344,95 @@ void tst_OpenAndDrop::badFileIsReported() {
     QCOMPARE(pane.form.MousePointer(), int(surface::vbDefault));
     QCOMPARE(pane.Picture1->Picture().image, before);
     pane.VerifyBarsFollow();
+}
+
+void tst_OpenAndDrop::dropLandsOnTheWholeSourcePane_data() {
+    QTest::addColumn<bool>("pictureFirst");  // a picture shown before the drop
+    QTest::addColumn<QPoint>("at");          // in the window's client area
+    QTest::addColumn<QString>("receiver");   // the widget the toolkit finds there
+    QTest::addColumn<bool>("loads");
+    // The source pane is 305 x 378 at the design size, the work pane starts at 310.
+    QTest::newRow("empty source frame") << false << QPoint(150, 200) << "Picture1m" << true;
+    QTest::newRow("source frame corner") << false << QPoint(300, 370) << "Picture1m" << true;
+    QTest::newRow("empty source picture") << false << QPoint(2, 2) << "Picture1" << true;
+    QTest::newRow("source picture") << true << QPoint(30, 20) << "Picture1" << true;
+    QTest::newRow("source frame beside a picture") << true << QPoint(200, 300) << "Picture1m"
+                                                   << true;
+    QTest::newRow("empty work frame") << false << QPoint(450, 200) << "Picture2m" << false;
+    QTest::newRow("work picture") << true << QPoint(320, 10) << "Picture2" << false;
+    QTest::newRow("work frame beside a picture") << true << QPoint(550, 300) << "Picture2m"
+                                                 << false;
+}
+
+// A file dragged from the file manager opens wherever it lands on the source
+// pane; the work pane refuses it, and nothing changes.
+void tst_OpenAndDrop::dropLandsOnTheWholeSourcePane() {
+    QFETCH(bool, pictureFirst);
+    QFETCH(QPoint, at);
+    QFETCH(QString, receiver);
+    QFETCH(bool, loads);
+    SourcePane pane;
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.form));
+    surface::MsgBoxRecorder messages;
+    if (pictureFirst) {
+        pane.Drop({In("picture.bmp")});
+        pane.w.Picture2->SetPicture({bmp_, false});
+    }
+    const QImage sourceBefore = pane.Picture1->Picture().image;
+
+    const SourcePane::Delivered delivered =
+        pane.DragFiles(at, {In("wide.bmp"), In("icon.ico")}, Qt::CopyAction | Qt::MoveAction);
+
+    QCOMPARE(delivered.receiver, receiver);
+    QCOMPARE(delivered.entered, loads);
+    QCOMPARE(delivered.taken, loads ? Qt::CopyAction : Qt::IgnoreAction);
+    QVERIFY(messages.shown.isEmpty());
+    if (loads) {
+        QCOMPARE(pane.Picture1->Picture().image, wide_);
+        pane.VerifyBarsFollow();
+    } else {
+        QCOMPARE(pane.Picture1->Picture().image, sourceBefore);
+    }
+    QCOMPARE(pane.w.Picture2->Picture().IsEmpty(), !pictureFirst);
+}
+
+void tst_OpenAndDrop::dropIsAlwaysACopy_data() {
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<Qt::KeyboardModifiers>("held");
+    QTest::addColumn<Qt::DropAction>("proposed");
+    QTest::addColumn<bool>("loads");
+    const Qt::DropActions copyOrMove = Qt::CopyAction | Qt::MoveAction;
+    QTest::newRow("copy proposed") << copyOrMove << Qt::KeyboardModifiers() << Qt::CopyAction
+                                   << true;
+    QTest::newRow("Shift held: move proposed")
+        << copyOrMove << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::MoveAction << true;
+    QTest::newRow("Ctrl+Shift held: link proposed")
+        << (copyOrMove | Qt::LinkAction)
+        << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << Qt::LinkAction
+        << true;
+    // A drop could only be a move: the file manager would delete the file.
+    QTest::newRow("move only") << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers()
+                               << Qt::MoveAction << false;
+}
+
+// Whatever the drag proposes, the file is taken as a copy, so the file
+// manager never removes it; a drag that offers no copy is refused.
+void tst_OpenAndDrop::dropIsAlwaysACopy() {
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(Qt::KeyboardModifiers, held);
+    QFETCH(Qt::DropAction, proposed);
+    QFETCH(bool, loads);
+    SourcePane pane;
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.form));
+    for (QPoint at : {QPoint(150, 200), QPoint(0, 0)}) {
+        pane.Picture1->SetPicture({});
+        const SourcePane::Delivered delivered = pane.DragFiles(at, {In("picture.bmp")}, offered, held);
+        QCOMPARE(delivered.proposed, proposed);
+        QCOMPARE(delivered.entered, loads);
+        QCOMPARE(delivered.taken, loads ? Qt::CopyAction : Qt::IgnoreAction);
+        QCOMPARE(pane.Picture1->Picture().IsEmpty(), !loads);
+    }
+    QVERIFY(QFileInfo::exists(In("picture.bmp")));
 }
 
 QTEST_MAIN(tst_OpenAndDrop)
