@@ -253,6 +253,81 @@ printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments
     exit_through_menu(app)
 
 
+def file_drop(ctx):
+    """Files dragged from another program in a real X drag-and-drop. With
+    Shift held the file manager proposes to move the file; dropped on the
+    empty source frame, the first file opens and is taken as a copy, so it
+    stays where it was. Dropped on the work pane, the drag is refused."""
+    app = ctx.start()
+    picture = source_picture()
+    path = os.path.join(ctx.folder, "dragged.bmp")
+    second = os.path.join(ctx.folder, "second.bmp")
+    write_bmp(path, picture)
+    write_bmp(second, edited_picture())
+    source = ctx.start_drag_source([path, second], app.left + app.width + 40, app.top + 40)
+    y = app.client_top + 250  # below the empty 1 x 1 picture, on the frame
+
+    first, last = app.layout["source"]
+    outcome = source.drag_to((app.left + (first + last) // 2, y), shift=True)
+    if outcome != "copy":
+        raise Failure(f"the drop on the source frame ended as {outcome!r}, expected a copy")
+    xs.wait_until(lambda: app.find_picture(picture, "source"),
+                  "the dropped file to show in the source pane")
+    app.has_source = True
+    if not (os.path.exists(path) and os.path.exists(second)):
+        raise Failure("a dropped file is gone from its folder")
+    app.shot("file-drop.png")
+
+    first, last = app.layout["work"]
+    outcome = source.drag_to((app.left + (first + last) // 2, y))
+    if outcome != "ignore":
+        raise Failure(f"the drop on the work pane ended as {outcome!r}; it should be refused")
+    if app.find_picture(picture, "work") or not app.find_picture(picture, "source"):
+        raise Failure("the refused drop changed a pane")
+    exit_through_menu(app)
+
+
+def turn_and_scroll(ctx):
+    """The keys and the wheel on a result taller than the pane: a 400 x 100
+    picture opened with Ctrl+O, taken whole with Ctrl+A and turned with
+    Ctrl+R is 100 x 400. The work pane gets its vertical bar at once, and
+    the wheel over the picture scrolls down to its last rows."""
+    app = ctx.start()
+    wide = Picture.from_function(400, 100, lambda x, y: (x % 200 + 30, 2 * y + 20, (x * 7 + y) % 256))
+    path = os.path.join(ctx.folder, "wide.bmp")
+    write_bmp(path, wide)
+    xs.focus(app.window)
+    xs.keys("ctrl+o")
+    app.answer_file_dialog("ファイルを開く", path)
+    shown = expected.crop(wide, 0, 0, 290, 100)  # the pane is narrower than the picture
+    xs.wait_until(lambda: app.find_picture(shown, "source"), "the picture in the source pane")
+    xs.focus(app.window)
+    xs.keys("ctrl+a")
+    xs.wait_until(lambda: app.find_picture(shown, "work"), "the whole picture in the work pane")
+    xs.keys("ctrl+r")
+    turned = expected.turn_clockwise(wide)
+    top = expected.crop(turned, 0, 0, 100, 300)
+    origin = xs.wait_until(lambda: app.find_picture(top, "work"),
+                           "the turned picture in the work pane")
+    bottom = expected.crop(turned, 0, 370, 100, 30)
+    if app.find_picture(bottom, "work"):
+        raise Failure("the last rows of the turned picture show before any scrolling; "
+                      "the test cannot tell whether the wheel scrolled")
+    xs.move(origin[0] + 50, origin[1] + 100)
+
+    def scrolled_to_bottom():
+        found = app.find_picture(bottom, "work")
+        if not found:
+            xs.xdotool("click", 5)  # one notch of the wheel, down
+        return found
+
+    xs.wait_until(scrolled_to_bottom, "the wheel to scroll the turned picture to its bottom")
+    app.shot("turn-and-scroll.png")
+    xs.keys("ctrl+q")
+    if app.wait_exit("Ctrl+Q") != 0:
+        raise Failure("the program did not end cleanly after Ctrl+Q")
+
+
 def read_setting(path):
     """BMPExe of the section Path, read as plainly as a person reads the
     file; None when it is not there."""
@@ -279,4 +354,6 @@ CASES = {
     "mirror_road": mirror_road,
     "tile_turn_road": tile_turn_road,
     "painter_round_trip": painter_round_trip,
+    "file_drop": file_drop,
+    "turn_and_scroll": turn_and_scroll,
 }
