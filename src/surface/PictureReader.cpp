@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "surface/ErrorReasons.h"
 #include "surface/Numbers.h"
 
 namespace surface {
@@ -27,6 +28,14 @@ void AllowEveryPictureWithinLimits() {
 
 QString Unreadable(const QString& detail) {
     return QStringLiteral("画像として読み込めません\n(%1)").arg(detail);
+}
+
+// The reader's refusal in the user's words; data that ran out before the
+// picture did is told apart from data that is wrong.
+QString ReaderRefusal(QImageReader& reader) {
+    const QIODevice* device = reader.device();
+    const bool reachedEnd = device && device->isOpen() && device->atEnd();
+    return Unreadable(ImageReadReason(reader.error(), reader.errorString(), reachedEnd));
 }
 
 QString TooLarge(long long width, long long height) {
@@ -134,7 +143,7 @@ LoadResult ReadPicture(QImageReader& reader) {
     reader.setDecideFormatFromContent(true);
 
     const QByteArray format = reader.format();
-    if (format.isEmpty()) return {{}, Unreadable(reader.errorString())};
+    if (format.isEmpty()) return {{}, ReaderRefusal(reader)};
     const bool fromIcon = format == "ico";
     if (fromIcon) JumpToLargestImage(reader);
 
@@ -159,7 +168,7 @@ LoadResult ReadPicture(QImageReader& reader) {
     }
 
     const QImageIOHandler::Transformations orientation = reader.transformation();
-    if (!reader.read(&image)) return {{}, Unreadable(reader.errorString())};
+    if (!reader.read(&image)) return {{}, ReaderRefusal(reader)};
     const bool intoBlank = blank != nullptr && image.constBits() == blank;
     if (!intoBlank && !BuildsEveryPixelItself(format))
         return {{}, Unreadable(QStringLiteral("画素を確かめられない形式です"))};

@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -185,6 +186,15 @@ void tst_OpenAndDrop::initTestCase() {
     QVERIFY(QFile::link(In("gone.bmp"), In("broken.bmp")));
     Write("empty.jpg", {});
     Write("notes.jpg", "these are notes, not a picture\n");
+    QBuffer png;
+    QVERIFY(png.open(QIODevice::WriteOnly));
+    QVERIFY(Pattern(96, 96, qRgb(5, 60, 120)).save(&png, "PNG"));
+    const QByteArray whole = png.data();
+    Write("cut.png", whole.left(whole.size() / 2));
+    QByteArray damaged = whole;
+    const qsizetype data = damaged.indexOf("IDAT");
+    for (qsizetype i = data + 100; i < data + 140; ++i) damaged[i] = char(damaged[i] ^ 0x5A);
+    Write("damaged.png", damaged);
     QVERIFY(QDir::setCurrent(dir_.path()));
 }
 
@@ -310,17 +320,24 @@ void tst_OpenAndDrop::openCancelledLoadsNothing() {
 void tst_OpenAndDrop::badFileIsReported_data() {
     QTest::addColumn<bool>("drop");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
     for (bool drop : {false, true}) {
-        QTest::addRow("%s zero bytes", drop ? "drop" : "open") << drop << "empty.jpg";
-        QTest::addRow("%s text named .jpg", drop ? "drop" : "open") << drop << "notes.jpg";
+        const char* how = drop ? "drop" : "open";
+        QTest::addRow("%s zero bytes", how) << drop << "empty.jpg" << "対応していない画像形式です";
+        QTest::addRow("%s text named .jpg", how) << drop << "notes.jpg"
+                                                 << "対応していない画像形式です";
+        QTest::addRow("%s cut short", how) << drop << "cut.png"
+                                           << "画像のﾃﾞｰﾀが途中で終わっています";
+        QTest::addRow("%s damaged", how) << drop << "damaged.png" << "画像のﾃﾞｰﾀが壊れています";
     }
 }
 
-// A file that is no picture: one critical message naming the file and why,
-// and the picture shown before stays.
+// A file that is no picture: one critical message naming the file and, in
+// Japanese, why; the picture shown before stays.
 void tst_OpenAndDrop::badFileIsReported() {
     QFETCH(bool, drop);
     QFETCH(QString, name);
+    QFETCH(QString, reason);
     SourcePane pane;
     surface::MsgBoxRecorder messages;
     pane.Drop({In("picture.bmp")});
@@ -340,6 +357,8 @@ void tst_OpenAndDrop::badFileIsReported() {
     const QStringList lines = shown.prompt.split(u'\n');
     QCOMPARE(lines.first(), In(name));
     QVERIFY2(lines.size() > 1 && !lines[1].trimmed().isEmpty(), qPrintable(shown.prompt));
+    QCOMPARE(lines.mid(1), (QStringList{QStringLiteral("画像として読み込めません"),
+                                        u'(' + reason + u')'}));
     QVERIFY(!shown.underHourglass);
     QCOMPARE(pane.form.MousePointer(), int(surface::vbDefault));
     QCOMPARE(pane.Picture1->Picture().image, before);

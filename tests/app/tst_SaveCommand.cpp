@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -244,6 +245,10 @@ void tst_SaveCommand::failedSaveChangesNothing() {
     const QStringList lines = shown.prompt.split(u'\n');
     QCOMPARE(lines.first(), path);
     QVERIFY2(lines.size() > 1 && !lines[1].trimmed().isEmpty(), qPrintable(shown.prompt));
+    // Said in Japanese: after the file's name, no word of the toolkit's English.
+    QCOMPARE(lines[1], QStringLiteral("ﾌｧｲﾙに保存できません"));
+    const QString reason = lines.mid(2).join(u'\n');
+    QVERIFY2(!reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(reason));
     // The pointer was back to the default before the message.
     QVERIFY(!shown.underHourglass);
     QCOMPARE(Pointer(), int(surface::vbDefault));
