@@ -12,6 +12,7 @@
 
 #include "app/MenuStates.h"
 #include "app/ShortcutGate.h"
+#include "app/StartFile.h"
 #include "app/SmallCommands.h"
 #include "app/mdlSeparator.h"
 #include "files/FileCommands.h"
@@ -20,6 +21,7 @@
 #include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "selection/SelectionCommands.h"
+#include "settings/RememberedFolders.h"
 #include "settings/Settings.h"
 #include "settings/frmOption.h"
 #include "settings/mdlIni.h"
@@ -234,6 +236,10 @@ void frmMain::Form_Load() {
     setWindowTitle(QStringLiteral("Prismule"));
     settings::BmpExePath = mdlIni::ReadIniString(
         settings::SettingsFilePath(), settings::kSettingsSection, settings::kBmpExeKey, QString());
+    const settings::RememberedFolders kept = settings::ReadRememberedFolders();
+    folders_ = files::StartFolders(kept.open, kept.save, [](const QString& open, const QString& save) {
+        (void)settings::KeepRememberedFolders({open, save});
+    });
     Shape1->SetVisible(false);
 
     // The bar reaches far above and below any client area: three screen
@@ -306,21 +312,55 @@ void frmMain::mnuFileExit_Click() { close(); }
 void frmMain::mnuFileOpen_Click() {
     painter::EndLateSaveWatch();  // a late save must not replace the opened picture
     commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
-                  [this] { return files::AskPictureToOpen(this); },
-                  [this](const QString& path) { return files::LoadPictureFile(path, *Picture1); });
+                  [this] { return files::AskPictureToOpen(this, folders_.ForOpening()); },
+                  [this](const QString& path) {
+                      return Remembered(files::LoadPictureFile(path, *Picture1), path, false);
+                  });
 }
 
 void frmMain::mnuFileSaveas_Click() {
     commands_.Run(
-        {.needs = Picture2, .busy = true}, [this] { return files::AskNameToSaveUnder(this); },
-        [this](const QString& path) { return files::SavePictureFile(Picture2->Picture(), path); });
+        {.needs = Picture2, .busy = true},
+        [this] { return files::AskNameToSaveUnder(this, folders_.ForSaving()); },
+        [this](const QString& path) {
+            return Remembered(files::SavePictureFile(Picture2->Picture(), path), path, true);
+        });
 }
 
 // Of the files dropped, the first is loaded and the rest ignored.
 void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
     painter::EndLateSaveWatch();
-    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
-                  [&] { return files::LoadPictureFile(dropped.value(0), *Picture1); });
+    const QString path = dropped.value(0);
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
+        return Remembered(files::LoadPictureFile(path, *Picture1), path, false);
+    });
+}
+
+// The picture named on the command line is opened as the open command
+// opens a chosen one, once the window shows; what was not taken of the
+// command line is told first.
+void frmMain::OpenAtStart(const StartArguments& start) {
+    if (!start.refusal.isEmpty()) {
+        commands_.Run({}, [&] {
+            return surface::Result::Refused(surface::Refusal::NotUnderstood, start.refusal);
+        });
+    }
+    if (start.file.isEmpty()) return;
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
+        return Remembered(LoadStartFile(start.file, *Picture1), start.file, false);
+    });
+}
+
+// A picture opened, dropped or saved: the dialogs start in its folder from
+// now on. Keeping the folders may fail (a settings file that cannot be
+// written); they then hold for this run, which is not worth a message on
+// every open.
+surface::Result frmMain::Remembered(surface::Result result, const QString& path, bool saved) {
+    if (result.IsDone()) {
+        if (saved) folders_.Saved(path);
+        else folders_.Opened(path);
+    }
+    return result;
 }
 
 void frmMain::Picture1m_OLEDragDrop(const QStringList& dropped) { Picture1_OLEDragDrop(dropped); }

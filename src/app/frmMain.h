@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/CommandRunner.h"
+#include "app/StartArguments.h"
+#include "files/StartFolders.h"
 #include "imaging/Turns.h"
 #include "painter/LateSaveWatch.h"
 #include "selection/SelectionControls.h"
@@ -42,6 +44,9 @@ public:
     int MousePointer() const { return pointer_.MousePointer(); }
     void SetMousePointer(int value) { pointer_.SetMousePointer(value); }
 
+    // What the command line asked for, run once the window shows.
+    void OpenAtStart(const StartArguments& start);
+
     // Members.
     viewport::clsScrWindow ScrWindow1;
     viewport::clsScrWindow ScrWindow2;
@@ -60,6 +65,7 @@ private:
     painter::LateSaveReport LateSaveReporter();
 
     void Form_Load();
+    surface::Result Remembered(surface::Result result, const QString& path, bool saved);
     void Form_Resize();
 
     void mnuFile_Click();
@@ -129,6 +135,8 @@ private:
     QWidget* client_ = nullptr;
     surface::WindowPointer pointer_;
     CommandRunner commands_{pointer_};
+    // Where the open and the save dialogs start.
+    files::StartFolders folders_;
     bool loaded_ = false;
 };
 

@@ -12,8 +12,10 @@
 
 #include "DialogDriver.h"
 #include "MainWindowProbe.h"
+#include "app/StartArguments.h"
 #include "app/frmMain.h"
 #include "files/mdlDialog.h"
+#include "settings/Settings.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
 #include "surface/ScrollBar.h"
@@ -123,6 +125,8 @@ private slots:
     void dropLandsOnTheWholeSourcePane();
     void dropIsAlwaysACopy_data();
     void dropIsAlwaysACopy();
+    void startOpensTheNamedFile_data();
+    void startOpensTheNamedFile();
 
 private:
     QString In(const QString& name) const { return QDir(dir_.path()).filePath(name); }
@@ -196,6 +200,8 @@ void tst_OpenAndDrop::initTestCase() {
     for (qsizetype i = data + 100; i < data + 140; ++i) damaged[i] = char(damaged[i] ^ 0x5A);
     Write("damaged.png", damaged);
     QVERIFY(QDir::setCurrent(dir_.path()));
+    // The folders the dialogs start in are kept in a settings file of the test's own.
+    settings::SetSettingsFilePathForTesting(In("prismule.ini"));
 }
 
 void tst_OpenAndDrop::loadsAtItsOwnSize_data() {
@@ -452,6 +458,62 @@ void tst_OpenAndDrop::dropIsAlwaysACopy() {
         QCOMPARE(pane.Picture1->Picture().IsEmpty(), !loads);
     }
     QVERIFY(QFileInfo::exists(In("picture.bmp")));
+}
+
+void tst_OpenAndDrop::startOpensTheNamedFile_data() {
+    QTest::addColumn<QStringList>("arguments");  // after the program's name
+    QTest::addColumn<QSize>("size");             // of the picture shown; empty: none
+    QTest::addColumn<QString>("message");        // what the user is told; empty: nothing
+    const QString unreadable = QStringLiteral("画像として読み込めません\n(対応していない画像形式です)");
+    QTest::newRow("no file") << QStringList{} << QSize() << "";
+    QTest::newRow("a picture") << QStringList{In("wide.bmp")} << QSize(400, 40) << "";
+    QTest::newRow("a picture as a file: URL")
+        << QStringList{QUrl::fromLocalFile(In("icon.ico")).toString()} << QSize(32, 32) << "";
+    QTest::newRow("a picture named from the working folder") << QStringList{"picture.bmp"}
+                                                             << QSize(64, 48) << "";
+    QTest::newRow("the first of two") << QStringList{In("icon.ico"), In("wide.bmp")}
+                                      << QSize(32, 32) << "";
+    QTest::newRow("text named .jpg") << QStringList{In("notes.jpg")} << QSize()
+                                     << In("notes.jpg") + u'\n' + unreadable;
+    QTest::newRow("missing file") << QStringList{In("missing.bmp")} << QSize()
+                                  << In("missing.bmp") + QStringLiteral("\nﾌｧｲﾙが見つかりません");
+    QTest::newRow("broken link") << QStringList{In("broken.bmp")} << QSize()
+                                 << In("broken.bmp") + QStringLiteral("\nﾌｧｲﾙが見つかりません");
+    QTest::newRow("folder") << QStringList{In("folder.bmp")} << QSize()
+                            << In("folder.bmp") + QStringLiteral("\nﾌｫﾙﾀﾞは開けません");
+    QTest::newRow("fifo") << QStringList{In("fifo.bmp")} << QSize()
+                          << In("fifo.bmp") + QStringLiteral("\nﾌｧｲﾙではないため開けません");
+    QTest::newRow("hidden file")
+        << QStringList{In(".hidden.bmp")} << QSize()
+        << In(".hidden.bmp") + QStringLiteral("\n名前が「.」で始まる隠しﾌｧｲﾙは開きません");
+    QTest::newRow("an unknown option, then a picture")
+        << QStringList{"--shiny", In("picture.bmp")} << QSize(64, 48)
+        << QStringLiteral("知らないｵﾌﾟｼｮﾝを無視しました: --shiny");
+}
+
+// `prismule FILE`: the window opens in every case; the picture shows with
+// its bars, or the message says what was wrong and the pane stays empty.
+void tst_OpenAndDrop::startOpensTheNamedFile() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QSize, size);
+    QFETCH(QString, message);
+    SourcePane pane;
+    surface::MsgBoxRecorder messages;
+    pane.form.OpenAtStart(app::ReadStartArguments(QStringList{"prismule"} + arguments));
+
+    QVERIFY(pane.form.isVisible());
+    if (message.isEmpty()) {
+        QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.shown.value(0).prompt));
+    } else {
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown[0].prompt, message);
+        QCOMPARE(messages.shown[0].style, int(surface::vbCritical));
+        QVERIFY(!messages.shown[0].underHourglass);
+    }
+    QCOMPARE(pane.Picture1->Picture().IsEmpty(), size.isEmpty());
+    if (!size.isEmpty()) QCOMPARE(pane.Picture1->Picture().image.size(), size);
+    QCOMPARE(pane.form.MousePointer(), int(surface::vbDefault));
+    pane.VerifyBarsFollow();
 }
 
 QTEST_MAIN(tst_OpenAndDrop)

@@ -21,6 +21,7 @@
 #include "MainWindowProbe.h"
 #include "app/frmMain.h"
 #include "files/mdlDialog.h"
+#include "settings/Settings.h"
 #include "surface/MousePointer.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
@@ -126,12 +127,15 @@ private:
     void Save() { MainWindowProbe(*form_).mnuFileSaveas->trigger(); }
     int Pointer() const { return form_->MousePointer(); }
 
+    QTemporaryDir settingsFolder_;
     std::unique_ptr<app::frmMain> form_;
     PictureBox* Picture2_ = nullptr;
     QImage picture_;
 };
 
 void tst_SaveCommand::init() {
+    // The folders the dialogs start in are kept here, away from the saves.
+    settings::SetSettingsFilePathForTesting(settingsFolder_.filePath(QStringLiteral("prismule.ini")));
     form_ = std::make_unique<app::frmMain>();
     Picture2_ = MainWindowProbe(*form_).Picture2;
     picture_ = WorkPicture();
@@ -141,6 +145,7 @@ void tst_SaveCommand::init() {
 void tst_SaveCommand::cleanup() {
     Picture2_ = nullptr;
     form_.reset();
+    settings::SetSettingsFilePathForTesting(QString());
 }
 
 void tst_SaveCommand::writesBmpUnderThatName_data() {
