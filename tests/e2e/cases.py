@@ -10,7 +10,7 @@ import subprocess
 import expected
 import xsession as xs
 from pictures import Picture, read_bmp, write_bmp
-from prismule_window import DESIGN_CLIENT, write_script
+from prismule_window import DESIGN_CLIENT, WORKSPACE, write_script
 from xsession import Failure
 
 
@@ -328,6 +328,88 @@ def turn_and_scroll(ctx):
         raise Failure("the program did not end cleanly after Ctrl+Q")
 
 
+def start_with_file(ctx):
+    """`prismule FILE`, as a terminal or a file manager's "Open with" starts
+    it: a picture opens in the source pane; a file that is no picture, or
+    is not there, gives a message, and the window opens empty. Then the
+    same through the Exec line of the installed menu entry."""
+    picture = source_picture()
+    good = os.path.join(ctx.folder, "a picture.bmp")  # a blank in the name on purpose
+    write_bmp(good, picture)
+    bad = os.path.join(ctx.folder, "notes.bmp")
+    with open(bad, "w") as f:
+        f.write("these are notes, not a picture\n")
+    missing = os.path.join(ctx.folder, "missing.bmp")
+
+    app = ctx.start([good])
+    xs.wait_until(lambda: app.find_picture(picture, "source"), "the named picture to show")
+    app.has_source = True
+    app.shot("start-with-file.png")
+    exit_through_menu(app)
+
+    for name, path in (("no picture", bad), ("missing", missing)):
+        app = ctx.start([path], on_start=lambda pid, name=name: dismiss_message(ctx, pid, name))
+        expect_empty_source(app, f"after the message for a file that is {name}")
+        exit_through_menu(app)
+
+    command = installed_command(ctx)
+    app = ctx.start(command=[good if part == "%f" else part for part in command])
+    xs.wait_until(lambda: app.find_picture(picture, "source"),
+                  "the picture named through the menu entry's Exec line to show")
+    app.has_source = True
+    exit_through_menu(app)
+
+
+def dismiss_message(ctx, pid, what):
+    """Waits for the message the program shows over its new main window
+    (the smaller of its two windows titled Prismule) and confirms it."""
+    def both():
+        windows = xs.windows_titled("Prismule", pid)
+        return windows if len(windows) == 2 else None
+
+    windows = xs.wait_until(both, f"a message beside the main window (file that is {what})")
+    message = min(windows, key=lambda w: xs.geometry(w)[2] * xs.geometry(w)[3])
+    xs.wait_drawn(message, "the message")
+    xs.capture().save_png(os.path.join(ctx.artifacts, f"start-message-{what.replace(' ', '-')}.png"))
+    xs.focus(message)
+    xs.keys("Return")
+    xs.wait_until(lambda: message not in xs.visible_windows(pid), "the message to close")
+
+
+def expect_empty_source(app, when):
+    first, last = app.layout["source"]
+    screen = app.shot()
+    row = app.client_top + 150
+    shown = {screen.at(app.left + x, row) for x in range(first + 10, last - 10)}
+    if shown != {WORKSPACE}:
+        raise Failure(f"{when}: the source pane shows more than its frame")
+
+
+def installed_command(ctx):
+    """Installs the build into a prefix of the case's own and returns the
+    Exec line of the installed menu entry as a list, its program found on
+    the PATH as a desktop finds it."""
+    if not (ctx.build_dir and ctx.cmake):
+        raise Failure("no --build-dir and --cmake were given to install with")
+    prefix = os.path.join(ctx.folder, "prefix")
+    done = subprocess.run([ctx.cmake, "--install", ctx.build_dir, "--prefix", prefix],
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        raise Failure(f"cmake --install failed: {done.stderr.strip()}")
+    entry = os.path.join(prefix, "share", "applications", "prismule.desktop")
+    with open(entry, encoding="utf-8") as f:
+        execs = [line[5:] for line in f.read().splitlines() if line.startswith("Exec=")]
+    if len(execs) != 1:
+        raise Failure(f"the installed menu entry has {len(execs)} Exec lines")
+    command = shlex.split(execs[0])
+    if "%f" not in command:
+        raise Failure(f"the Exec line {execs[0]!r} passes no file (%f)")
+    program = shutil.which(command[0], path=os.path.join(prefix, "bin"))
+    if not program:
+        raise Failure(f"{command[0]!r} of the Exec line is not in the installed bin folder")
+    return [program] + command[1:]
+
+
 def read_setting(path):
     """BMPExe of the section Path, read as plainly as a person reads the
     file; None when it is not there."""
@@ -356,4 +438,5 @@ CASES = {
     "painter_round_trip": painter_round_trip,
     "file_drop": file_drop,
     "turn_and_scroll": turn_and_scroll,
+    "start_with_file": start_with_file,
 }

@@ -2,7 +2,7 @@
 """Runs one end-to-end case of Prismule in a virtual X screen.
 
     run_case.py --case NAME --program PATH/prismule --artifacts DIR
-                [--drag-source PATH/e2e_drag_source]
+                [--drag-source PATH/e2e_drag_source] [--build-dir DIR --cmake PATH]
 
 Exit status: 0 passed, 1 failed, 77 skipped (the tools for a real window
 are missing). Screenshots and
@@ -31,18 +31,21 @@ INSIDE = "PRISMULE_E2E_INSIDE_XVFB"
 
 
 class Context:
-    def __init__(self, program, folder, artifacts, drag_source=None):
+    def __init__(self, program, folder, artifacts, drag_source=None, build_dir=None,
+                 cmake=None):
         self.program = program
+        self.build_dir = build_dir
+        self.cmake = cmake
         self.folder = folder
         self.artifacts = artifacts
         self.drag_source_program = drag_source
         self.apps = []
         self.helpers = []
 
-    def start(self):
+    def start(self, arguments=(), command=None, on_start=None):
         app_folder = os.path.join(self.folder, f"run{len(self.apps)}")
         os.makedirs(app_folder)
-        app = Prismule(self.program, app_folder, self.artifacts)
+        app = Prismule(self.program, app_folder, self.artifacts, arguments, command, on_start)
         self.apps.append(app)
         return app
 
@@ -82,6 +85,8 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--drag-source")
+    parser.add_argument("--build-dir")
+    parser.add_argument("--cmake")
     args = parser.parse_args()
     artifacts = os.path.join(args.artifacts, args.case)
 
@@ -99,7 +104,8 @@ def main():
 
     function = CASES[args.case]
     with tempfile.TemporaryDirectory(prefix=f"prismule-e2e-{args.case}-") as folder:
-        ctx = Context(args.program, folder, artifacts, args.drag_source)
+        ctx = Context(args.program, folder, artifacts, args.drag_source, args.build_dir,
+                      args.cmake)
         try:
             function(ctx)
         except xs.Failure as failure:
