@@ -12,8 +12,8 @@
 
 #include "app/MenuStates.h"
 #include "app/ShortcutGate.h"
-#include "app/StartFile.h"
 #include "app/SmallCommands.h"
+#include "app/StartFile.h"
 #include "app/mdlSeparator.h"
 #include "files/FileCommands.h"
 #include "files/LoadPictureFile.h"

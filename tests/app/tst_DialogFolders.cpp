@@ -196,9 +196,8 @@ void tst_DialogFolders::refusedOrCancelledCommandsMoveNoFolder() {
     QCOMPARE(DialogFolder(form, true, before + QStringLiteral("/saved.bmp")), before);
     QVERIFY(messages.shown.isEmpty());
 
-    const QString file =
-        elsewhere + (command.endsWith(u"missing") ? QStringLiteral("/missing.bmp")
-                                                  : QStringLiteral("/notes.bmp"));
+    const QString file = elsewhere + (command.endsWith(u"missing") ? QStringLiteral("/missing.bmp")
+                                                                   : QStringLiteral("/notes.bmp"));
     if (command.startsWith(u"drop")) {
         Drop(form, file);
     } else if (command.startsWith(u"open")) {

@@ -27,7 +27,15 @@ namespace {
 enum class Needs { Nothing, Source, Work };
 
 // What running the item shows, so that a key is seen to do the item's work.
-enum class Effect { OpenDialog, SaveDialog, EditorMessage, Closed, WorkIsSource, WorkDoubled, WorkTurned };
+enum class Effect {
+    OpenDialog,
+    SaveDialog,
+    EditorMessage,
+    Closed,
+    WorkIsSource,
+    WorkDoubled,
+    WorkTurned
+};
 
 QImage Stripes(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -59,9 +67,9 @@ struct ActiveWindow {
 
 // The items that their menus enable and disable; the others are always
 // offered.
-const QStringList kItemsWithStates{
-    "mnuFileSaveas", "mnuFilePaint", "mnuEditAll", "mnuEditSquare", "mnuEditRectangle",
-    "mnuChangePrismule", "mnuChangeTile", "mnuTurnChild"};
+const QStringList kItemsWithStates{"mnuFileSaveas", "mnuFilePaint",     "mnuEditAll",
+                                   "mnuEditSquare", "mnuEditRectangle", "mnuChangePrismule",
+                                   "mnuChangeTile", "mnuTurnChild"};
 
 // A turn of the wheel over `target` at `at` (its own pixels), as the window
 // system reports it: one notch down.
@@ -114,17 +122,26 @@ void KeysAndWheelTest::keysAreShownInTheMenus_data() {
         for (const char* text : texts) list << QKeySequence(QString::fromLatin1(text));
         return list;
     };
-    QTest::newRow("open") << "mnuFileOpen" << "開く" << keys({"Ctrl+O"});
-    QTest::newRow("save as") << "mnuFileSaveas" << "名前をつけて保存"
-                             << keys({"Ctrl+S", "Ctrl+Shift+S"});
-    QTest::newRow("new in the editor") << "mnuFilePaintnew" << "ﾍﾟｲﾝﾄで新規作成" << keys({"Ctrl+N"});
-    QTest::newRow("edit in the editor") << "mnuFilePaint" << "ﾍﾟｲﾝﾄで編集" << keys({"Ctrl+E"});
-    QTest::newRow("exit") << "mnuFileExit" << "終了" << keys({"Ctrl+Q"});
-    QTest::newRow("select all") << "mnuEditAll" << "全て選択" << keys({"Ctrl+A"});
-    QTest::newRow("mirror pattern") << "mnuChangePrismule" << "Prismule" << keys({"Ctrl+M"});
-    QTest::newRow("tile") << "mnuChangeTile" << "ﾀｲﾙ" << keys({"Ctrl+T"});
-    QTest::newRow("turn 90") << "mnuTurnChild" << "90度回転" << keys({"Ctrl+R"});
-    QTest::newRow("turn 270") << "mnuTurnChild" << "270度回転" << keys({"Ctrl+Shift+R"});
+    QTest::newRow("open") << "mnuFileOpen"
+                          << "開く" << keys({"Ctrl+O"});
+    QTest::newRow("save as") << "mnuFileSaveas"
+                             << "名前をつけて保存" << keys({"Ctrl+S", "Ctrl+Shift+S"});
+    QTest::newRow("new in the editor") << "mnuFilePaintnew"
+                                       << "ﾍﾟｲﾝﾄで新規作成" << keys({"Ctrl+N"});
+    QTest::newRow("edit in the editor") << "mnuFilePaint"
+                                        << "ﾍﾟｲﾝﾄで編集" << keys({"Ctrl+E"});
+    QTest::newRow("exit") << "mnuFileExit"
+                          << "終了" << keys({"Ctrl+Q"});
+    QTest::newRow("select all") << "mnuEditAll"
+                                << "全て選択" << keys({"Ctrl+A"});
+    QTest::newRow("mirror pattern") << "mnuChangePrismule"
+                                    << "Prismule" << keys({"Ctrl+M"});
+    QTest::newRow("tile") << "mnuChangeTile"
+                          << "ﾀｲﾙ" << keys({"Ctrl+T"});
+    QTest::newRow("turn 90") << "mnuTurnChild"
+                             << "90度回転" << keys({"Ctrl+R"});
+    QTest::newRow("turn 270") << "mnuTurnChild"
+                              << "270度回転" << keys({"Ctrl+Shift+R"});
 }
 
 // The item found by its caption carries its keys; no two items share one,
@@ -175,9 +192,8 @@ void KeysAndWheelTest::keyRunsItsItemOnlyWhenTheMenuWouldOfferIt_data() {
         {"Ctrl+Shift+R", "270度回転", Needs::Work, Effect::WorkTurned},
     };
     for (const Row& row : rows) {
-        QTest::addRow("%s", row.key)
-            << QKeySequence(QString::fromLatin1(row.key)) << QString::fromUtf8(row.caption)
-            << row.needs << row.effect;
+        QTest::addRow("%s", row.key) << QKeySequence(QString::fromLatin1(row.key))
+                                     << QString::fromUtf8(row.caption) << row.needs << row.effect;
     }
 }
 
@@ -217,8 +233,8 @@ void KeysAndWheelTest::keyRunsItsItemOnlyWhenTheMenuWouldOfferIt() {
         const QImage workBefore = f.w.Picture2->Picture().image;
         surface::MsgBoxRecorder messages;
         DialogDriver driver;
-        const char* dialog = effect == Effect::OpenDialog ? mdlDialog::kOpenDialogName
-                                                          : mdlDialog::kSaveDialogName;
+        const char* dialog =
+            effect == Effect::OpenDialog ? mdlDialog::kOpenDialogName : mdlDialog::kSaveDialogName;
         if (offered && (effect == Effect::OpenDialog || effect == Effect::SaveDialog)) {
             driver.Then(
                 "the item's dialog", [dialog](QWidget* w) { return AsFileDialog(w, dialog); },
@@ -244,34 +260,43 @@ void KeysAndWheelTest::keyRunsItsItemOnlyWhenTheMenuWouldOfferIt() {
         const QImage now = f.w.Picture2->Picture().image.convertToFormat(QImage::Format_RGB32);
         switch (effect) {
             case Effect::OpenDialog:
-            case Effect::SaveDialog: break;  // the driver saw the dialog
+            case Effect::SaveDialog:
+                break;  // the driver saw the dialog
             case Effect::EditorMessage:
                 QCOMPARE(messages.shown.size(), 1);
                 QVERIFY2(messages.shown[0].prompt.contains(QStringLiteral("ﾊﾟｽが見つかりません")),
                          qPrintable(messages.shown[0].prompt));
                 break;
-            case Effect::Closed: QVERIFY(!f.form.isVisible()); break;
-            case Effect::WorkIsSource: QCOMPARE(now, source); break;
-            case Effect::WorkDoubled: QCOMPARE(now.size(), work.size() * 2); break;
-            case Effect::WorkTurned: QCOMPARE(now.size(), work.size().transposed()); break;
+            case Effect::Closed:
+                QVERIFY(!f.form.isVisible());
+                break;
+            case Effect::WorkIsSource:
+                QCOMPARE(now, source);
+                break;
+            case Effect::WorkDoubled:
+                QCOMPARE(now.size(), work.size() * 2);
+                break;
+            case Effect::WorkTurned:
+                QCOMPARE(now.size(), work.size().transposed());
+                break;
         }
         if (effect != Effect::EditorMessage) QVERIFY(messages.shown.isEmpty());
     }
 }
 
 void KeysAndWheelTest::wheelMovesTheBarOfThePaneUnderThePointer_data() {
-    QTest::addColumn<QPoint>("at");          // in the window's client area
-    QTest::addColumn<QString>("receiver");   // the widget the toolkit finds there
+    QTest::addColumn<QPoint>("at");         // in the window's client area
+    QTest::addColumn<QString>("receiver");  // the widget the toolkit finds there
     QTest::addColumn<Qt::KeyboardModifiers>("held");
-    QTest::addColumn<QString>("bar");        // the one that moves; empty: none
+    QTest::addColumn<QString>("bar");  // the one that moves; empty: none
     const Qt::KeyboardModifiers none, shift(Qt::ShiftModifier), ctrl(Qt::ControlModifier);
     // The panes at the design size: source x 0..305, work x 310..615; the
     // frames' border is 2 pixels wide.
     QTest::newRow("source picture") << QPoint(100, 100) << "Picture1" << none << "vscr1";
     QTest::newRow("source picture, Shift") << QPoint(100, 100) << "Picture1" << shift << "hscr1";
     QTest::newRow("source frame border") << QPoint(1, 100) << "Picture1m" << none << "vscr1";
-    QTest::newRow("source frame border, Shift") << QPoint(100, 1) << "Picture1m" << shift
-                                                << "hscr1";
+    QTest::newRow("source frame border, Shift")
+        << QPoint(100, 1) << "Picture1m" << shift << "hscr1";
     QTest::newRow("work picture") << QPoint(400, 100) << "Picture2" << none << "vscr2";
     QTest::newRow("work picture, Shift") << QPoint(400, 100) << "Picture2" << shift << "hscr2";
     QTest::newRow("work frame border") << QPoint(311, 200) << "Picture2m" << none << "vscr2";
