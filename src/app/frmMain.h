@@ -63,9 +63,11 @@ private:
     void ConnectControls();
     selection::Rubberband Selection();
     painter::LateSaveReport LateSaveReporter();
+    // `result` as it is; when done, the dialogs start in the folder of `path`
+    // from now on (the save dialog's when `saved`, else the open dialog's).
+    surface::Result Remembered(surface::Result result, const QString& path, bool saved);
 
     void Form_Load();
-    surface::Result Remembered(surface::Result result, const QString& path, bool saved);
     void Form_Resize();
 
     void mnuFile_Click();
