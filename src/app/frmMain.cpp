@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,7 +11,9 @@
 #include <QScreen>
 
 #include "app/MenuStates.h"
+#include "app/ShortcutGate.h"
 #include "app/SmallCommands.h"
+#include "app/StartFile.h"
 #include "app/mdlSeparator.h"
 #include "files/FileCommands.h"
 #include "files/LoadPictureFile.h"
@@ -18,6 +21,7 @@
 #include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "selection/SelectionCommands.h"
+#include "settings/RememberedFolders.h"
 #include "settings/Settings.h"
 #include "settings/frmOption.h"
 #include "settings/mdlIni.h"
@@ -25,6 +29,7 @@
 #include "surface/PictureBox.h"
 #include "surface/SelectionShape.h"
 #include "viewport/PaneLayout.h"
+#include "viewport/WheelScrolling.h"
 
 namespace app {
 
@@ -59,6 +64,7 @@ frmMain::frmMain() {
     setCentralWidget(client_);
     CreateControls();
     CreateMenus();
+    new ShortcutGate(this, [this] { ApplyMenuStates(); });
     ConnectControls();
     // At the exit a file the editor left unchanged goes.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -116,12 +122,16 @@ void frmMain::CreateControls() {
 }
 
 void frmMain::CreateMenus() {
-    // A top-level menu; its Click is raised as it opens.
+    // A top-level menu; its Click is raised as it opens. The Click sets its
+    // items' states, so it is also what a key asks before it runs an item.
     auto menu = [this](const char* name, QStringView caption, Handler click) {
         QMenu* created = menuBar()->addMenu(caption.toString());
         created->setObjectName(QString::fromLatin1(name));
         created->menuAction()->setObjectName(QString::fromLatin1(name));
-        if (click) connect(created, &QMenu::aboutToShow, this, click);
+        if (click) {
+            connect(created, &QMenu::aboutToShow, this, click);
+            menuStateRules_.push_back(click);
+        }
         return created;
     };
     // An item, created, captioned, named and wired in one.
@@ -184,9 +194,31 @@ void frmMain::CreateMenus() {
 
     mnuHelp = menu("mnuHelp", u"ﾍﾙﾌﾟ", nullptr);
     mnuHelpVersion = item(mnuHelp, "mnuHelpVersion", u"ﾊﾞｰｼﾞｮﾝ情報", &frmMain::mnuHelpVersion_Click);
+
+    // Keys, shown beside the captions. A key runs its item, and only while
+    // the item's menu would offer it (see ShortcutGate).
+    auto keys = [](QAction* action, QList<QKeySequence> sequences) {
+        action->setShortcuts(sequences);
+    };
+    const auto ctrl = Qt::CTRL, shift = Qt::SHIFT;
+    keys(mnuFileOpen, {ctrl | Qt::Key_O});
+    keys(mnuFileSaveas, {ctrl | Qt::Key_S, ctrl | shift | Qt::Key_S});
+    keys(mnuFilePaintnew, {ctrl | Qt::Key_N});
+    keys(mnuFilePaint, {ctrl | Qt::Key_E});
+    keys(mnuFileExit, {ctrl | Qt::Key_Q});
+    keys(mnuEditAll, {ctrl | Qt::Key_A});
+    keys(mnuChangePrismule, {ctrl | Qt::Key_M});
+    keys(mnuChangeTile, {ctrl | Qt::Key_T});
+    keys(mnuTurnChild[0], {ctrl | Qt::Key_R});
+    keys(mnuTurnChild[2], {ctrl | shift | Qt::Key_R});
+}
+
+void frmMain::ApplyMenuStates() {
+    for (Handler rule : menuStateRules_) (this->*rule)();
 }
 
 void frmMain::ConnectControls() {
+    connect(Picture1m, &PictureBox::OLEDragDrop, this, &frmMain::Picture1m_OLEDragDrop);
     connect(Picture1, &PictureBox::OLEDragDrop, this, &frmMain::Picture1_OLEDragDrop);
     connect(Picture1, &PictureBox::DblClick, this, &frmMain::Picture1_DblClick);
     connect(Picture1, &PictureBox::MouseDown, this, &frmMain::Picture1_MouseDown);
@@ -204,6 +236,10 @@ void frmMain::Form_Load() {
     setWindowTitle(QStringLiteral("Prismule"));
     settings::BmpExePath = mdlIni::ReadIniString(
         settings::SettingsFilePath(), settings::kSettingsSection, settings::kBmpExeKey, QString());
+    const settings::RememberedFolders kept = settings::ReadRememberedFolders();
+    folders_ = files::StartFolders(kept.open, kept.save, [](const QString& open, const QString& save) {
+        (void)settings::KeepRememberedFolders({open, save});
+    });
     Shape1->SetVisible(false);
 
     // The bar reaches far above and below any client area: three screen
@@ -221,7 +257,11 @@ void frmMain::Form_Load() {
     ScrWindow1.SetChildWindow(Picture1);
     (void)ScrWindow1.SetScrWindow(client_, QStringLiteral("hscr1"), QStringLiteral("vscr1"));
     LayOutInto(ScrWindow1, lblSep->Left(), -1);
+    viewport::ScrollWithWheel(ScrWindow1);
 
+    // Files are dropped anywhere on the source pane: the frame around a
+    // small (or the empty 1 x 1) picture takes them as the picture does.
+    Picture1m->SetOLEDropMode(1);
     Picture1->SetOLEDropMode(1);
     Picture1->SetAutoSize(true);
     Picture1->SetAutoRedraw(true);
@@ -232,6 +272,7 @@ void frmMain::Form_Load() {
     ScrWindow2.SetChildWindow(Picture2);
     (void)ScrWindow2.SetScrWindow(client_, QStringLiteral("hscr2"), QStringLiteral("vscr2"));
     LayOutInto(ScrWindow2, ScaleWidth() - ScrWindow2.MainWindow()->Left(), -1);
+    viewport::ScrollWithWheel(ScrWindow2);
 
     Picture2->SetAutoRedraw(true);
     Picture2->SetAutoSize(true);
@@ -270,23 +311,59 @@ void frmMain::mnuFileExit_Click() { close(); }
 // The source pane is laid out again also when nothing was loaded.
 void frmMain::mnuFileOpen_Click() {
     painter::EndLateSaveWatch();  // a late save must not replace the opened picture
-    commands_.Run({.layOut = &ScrWindow1, .layOutAlways = true},
-                  [this] { return files::AskPictureToOpen(this); },
-                  [this](const QString& path) { return files::LoadPictureFile(path, *Picture1); });
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
+                  [this] { return files::AskPictureToOpen(this, folders_.ForOpening()); },
+                  [this](const QString& path) {
+                      return Remembered(files::LoadPictureFile(path, *Picture1), path, false);
+                  });
 }
 
 void frmMain::mnuFileSaveas_Click() {
     commands_.Run(
-        {.needs = Picture2, .busy = true}, [this] { return files::AskNameToSaveUnder(this); },
-        [this](const QString& path) { return files::SavePictureFile(Picture2->Picture(), path); });
+        {.needs = Picture2, .busy = true},
+        [this] { return files::AskNameToSaveUnder(this, folders_.ForSaving()); },
+        [this](const QString& path) {
+            return Remembered(files::SavePictureFile(Picture2->Picture(), path), path, true);
+        });
 }
 
 // Of the files dropped, the first is loaded and the rest ignored.
 void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
     painter::EndLateSaveWatch();
-    commands_.Run({.layOut = &ScrWindow1, .layOutAlways = true},
-                  [&] { return files::LoadPictureFile(dropped.value(0), *Picture1); });
+    const QString path = dropped.value(0);
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
+        return Remembered(files::LoadPictureFile(path, *Picture1), path, false);
+    });
 }
+
+// The picture named on the command line is opened as the open command
+// opens a chosen one, once the window shows; what was not taken of the
+// command line is told first.
+void frmMain::OpenAtStart(const StartArguments& start) {
+    if (!start.refusal.isEmpty()) {
+        commands_.Run({}, [&] {
+            return surface::Result::Refused(surface::Refusal::NotUnderstood, start.refusal);
+        });
+    }
+    if (start.file.isEmpty()) return;
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
+        return Remembered(LoadStartFile(start.file, *Picture1), start.file, false);
+    });
+}
+
+// A picture opened, dropped or saved: the dialogs start in its folder from
+// now on. Keeping the folders may fail (a settings file that cannot be
+// written); they then hold for this run, which is not worth a message on
+// every open.
+surface::Result frmMain::Remembered(surface::Result result, const QString& path, bool saved) {
+    if (result.IsDone()) {
+        if (saved) folders_.Saved(path);
+        else folders_.Opened(path);
+    }
+    return result;
+}
+
+void frmMain::Picture1m_OLEDragDrop(const QStringList& dropped) { Picture1_OLEDragDrop(dropped); }
 
 void frmMain::mnuChangePrismule_Click() {
     commands_.Run({.needs = Picture2, .busy = true, .layOut = &ScrWindow2},
@@ -298,30 +375,34 @@ void frmMain::mnuChangeTile_Click() {
                   [this] { return mdlBitmap::MakeTilePattern(*Picture2); });
 }
 
-// The work pane keeps its layout; the picture is repainted at once.
+// The picture is repainted at once, and the work pane's bars follow its new
+// shape.
 void frmMain::mnuTurnChild_Click(int index) {
-    commands_.Run({.busy = true, .repaint = Picture2}, [this, index] {
+    commands_.Run({.busy = true, .layOut = &ScrWindow2, .repaint = Picture2}, [this, index] {
         return mdlBitmap::Turn(turnKinds_[index], *Picture2, *pctTmp);
     });
 }
 
+// The source pane's bars follow the picture the editor saved.
 void frmMain::mnuFilePaint_Click() {
-    commands_.Run({.needs = Picture1, .busy = true}, [this] {
+    commands_.Run({.needs = Picture1, .busy = true, .layOut = &ScrWindow1}, [this] {
         return painter::EditPicture(*Picture1, settings::BmpExePath, LateSaveReporter());
     });
 }
 
 void frmMain::mnuFilePaintnew_Click() {
-    commands_.Run({.busy = true}, [this] {
+    commands_.Run({.busy = true, .layOut = &ScrWindow1}, [this] {
         return painter::EditNewPicture(*Picture1, *pctTmp, settings::BmpExePath,
                                        LateSaveReporter());
     });
 }
 
-// A late save that cannot be loaded arrives after its command has returned;
-// it is told as any refusal is.
+// A late save arrives after its command has returned: loaded, the source
+// pane's bars follow it; refused, it is told as any refusal is.
 painter::LateSaveReport frmMain::LateSaveReporter() {
-    return [this](const surface::Result& result) { commands_.Report(result); };
+    return [this](const surface::Result& result) {
+        commands_.Run({.layOut = &ScrWindow1}, [&] { return result; });
+    };
 }
 
 // A double click on the source picture edits it, exactly as the menu does.
@@ -333,7 +414,7 @@ void frmMain::mnuOptionSetting_Click() { settings::frmOption::ShowModal(); }
 selection::Rubberband frmMain::Selection() { return {*Picture1, *Shape1, StartX, StartY}; }
 
 void frmMain::mnuEditAll_Click() {
-    commands_.Run({.layOut = &ScrWindow2, .layOutAlways = true},
+    commands_.Run({.busy = true, .layOut = &ScrWindow2, .layOutAlways = true},
                   [this] { return selection::SelectAll(Selection(), *Picture2); });
 }
 

@@ -3,8 +3,11 @@
 #include <QMainWindow>
 
 #include <array>
+#include <vector>
 
 #include "app/CommandRunner.h"
+#include "app/StartArguments.h"
+#include "files/StartFolders.h"
 #include "imaging/Turns.h"
 #include "painter/LateSaveWatch.h"
 #include "selection/SelectionControls.h"
@@ -41,6 +44,9 @@ public:
     int MousePointer() const { return pointer_.MousePointer(); }
     void SetMousePointer(int value) { pointer_.SetMousePointer(value); }
 
+    // What the command line asked for, run once the window shows.
+    void OpenAtStart(const StartArguments& start);
+
     // Members.
     viewport::clsScrWindow ScrWindow1;
     viewport::clsScrWindow ScrWindow2;
@@ -52,9 +58,14 @@ private:
 
     void CreateControls();
     void CreateMenus();
+    // Every top-level menu's Click, as if each menu had just opened.
+    void ApplyMenuStates();
     void ConnectControls();
     selection::Rubberband Selection();
     painter::LateSaveReport LateSaveReporter();
+    // `result` as it is; when done, the dialogs start in the folder of `path`
+    // from now on (the save dialog's when `saved`, else the open dialog's).
+    surface::Result Remembered(surface::Result result, const QString& path, bool saved);
 
     void Form_Load();
     void Form_Resize();
@@ -69,6 +80,7 @@ private:
     void mnuFileOpen_Click();
     void mnuFileSaveas_Click();
     void Picture1_OLEDragDrop(const QStringList& files);
+    void Picture1m_OLEDragDrop(const QStringList& files);
     void mnuChangePrismule_Click();
     void mnuChangeTile_Click();
     void mnuTurnChild_Click(int index);
@@ -118,11 +130,15 @@ private:
     QAction* mnuOptionSetting = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpVersion = nullptr;
+    // The Clicks of the menus that set their items' states, in menu order.
+    std::vector<Handler> menuStateRules_;
 
     class ClientArea;
     QWidget* client_ = nullptr;
     surface::WindowPointer pointer_;
     CommandRunner commands_{pointer_};
+    // Where the open and the save dialogs start.
+    files::StartFolders folders_;
     bool loaded_ = false;
 };
 

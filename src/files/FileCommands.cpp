@@ -29,14 +29,14 @@ QString SavePictureFilter() {
     });
 }
 
-QString AskPictureToOpen(QWidget* owner) {
-    return mdlDialog::ShowOpenDialog(owner, QString(), OpenPictureFilter(),
+QString AskPictureToOpen(QWidget* owner, const QString& folder) {
+    return mdlDialog::ShowOpenDialog(owner, folder, OpenPictureFilter(),
                                      QStringLiteral("ファイルを開く"));
 }
 
-QString AskNameToSaveUnder(QWidget* owner) {
+QString AskNameToSaveUnder(QWidget* owner, const QString& folder) {
     return mdlDialog::ShowSaveDialog(owner, QStringLiteral("untitled.bmp"), SavePictureFilter(),
-                                     QStringLiteral("名前をつけて保存"));
+                                     QStringLiteral("名前をつけて保存"), folder);
 }
 
 surface::Result SavePictureFile(const surface::StoredPicture& picture, const QString& path) {

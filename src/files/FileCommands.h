@@ -16,13 +16,15 @@ namespace files {
 QString OpenPictureFilter();
 QString SavePictureFilter();
 
-// Asks for a picture file to open ("ファイルを開く"), modal to `owner`:
-// the full path chosen, or "" when the user cancels.
-QString AskPictureToOpen(QWidget* owner);
+// Asks for a picture file to open ("ファイルを開く"), modal to `owner`,
+// starting in `folder` (see StartFolders): the full path chosen, or "" when
+// the user cancels.
+QString AskPictureToOpen(QWidget* owner, const QString& folder);
 
 // Asks for a name to save the work picture under ("名前をつけて保存"),
-// "untitled.bmp" offered: the full path, or "" when the user cancels.
-QString AskNameToSaveUnder(QWidget* owner);
+// "untitled.bmp" offered in `folder`: the full path, or "" when the user
+// cancels.
+QString AskNameToSaveUnder(QWidget* owner, const QString& folder);
 
 // Writes `picture` to `path` as a BMP file, whatever the name (an icon
 // picture in icon form). A failed write leaves an existing file as it was

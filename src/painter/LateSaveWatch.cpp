@@ -60,8 +60,8 @@ private:
         const surface::Result reloaded = ReloadEditedFile(box_, file_, false);
         holdsUnloaded_ = reloaded.IsRefused();
         dealtWith_ = now;
-        if (reloaded.IsRefused() && report_) {
-            // The message runs its own event loop; no look may start inside
+        if (!reloaded.IsNothingToDo() && report_) {
+            // A message runs its own event loop; no look may start inside
             // it, and the watch may end or go meanwhile.
             poll_.stop();
             const QPointer<LateSaveWatcher> alive(this);

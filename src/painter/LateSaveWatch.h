@@ -13,9 +13,10 @@ class PictureBox;
 
 namespace painter {
 
-// Told of what a watch met that the user must hear of: a late save that
-// could not be loaded (refused, with its message). It is called from the
-// event loop, after the operation that started the watch has returned.
+// Told of each late save the watch met: done when it was loaded (the
+// picture has a new size, perhaps), refused with its message when it could
+// not be. It is called from the event loop, after the operation that
+// started the watch has returned.
 using LateSaveReport = std::function<void(const surface::Result&)>;
 
 // Many editors hand a file to an instance of themselves that is already

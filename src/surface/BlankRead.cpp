@@ -55,7 +55,7 @@ Attempt ReadOnce(QIODevice& device, qint64 begin, const QByteArray& format, long
     if (orientation != nullptr) *orientation = reader.transformation();
     if (!reader.read(&attempt.image)) {
         attempt.image = QImage();
-        attempt.error = Unreadable(reader.errorString());
+        attempt.error = ReaderRefusal(reader);
         return attempt;
     }
     attempt.intoBlank = blank != nullptr && attempt.image.constBits() == blank;

@@ -41,7 +41,8 @@ WriteResult WriteUserFile(const QString& path, const ContentProducer& produce, q
     QSaveFile file(path);
     // Unbuffered: every block goes straight to the file, so no failure can
     // wait in a buffer for the close, where the toolkit would pass over it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return {file.errorString()};
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return {FileErrorReason(file.error(), file.errorString())};
     const int descriptor = static_cast<int>(file.handle());
     if (descriptor < 0) {
         file.cancelWriting();
@@ -58,7 +59,7 @@ WriteResult WriteUserFile(const QString& path, const ContentProducer& produce, q
         file.cancelWriting();
         return {reason};
     }
-    if (!file.commit()) return {file.errorString()};
+    if (!file.commit()) return {FileErrorReason(file.error(), file.errorString())};
     return {};
 }
 

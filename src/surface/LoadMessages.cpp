@@ -1,5 +1,8 @@
 #include "surface/LoadMessages.h"
 
+#include <QIODevice>
+
+#include "surface/ErrorReasons.h"
 #include "surface/Numbers.h"
 
 namespace surface {
@@ -14,6 +17,12 @@ QString SizeLine(long long width, long long height) {
 
 QString Unreadable(const QString& detail) {
     return QStringLiteral("画像として読み込めません\n(%1)").arg(detail);
+}
+
+QString ReaderRefusal(QImageReader& reader) {
+    const QIODevice* device = reader.device();
+    const bool reachedEnd = device && device->isOpen() && device->atEnd();
+    return Unreadable(ImageReadReason(reader.error(), reader.errorString(), reachedEnd));
 }
 
 QString TooLarge(long long width, long long height) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImageReader>
 #include <QString>
 #include <QtGlobal>
 
@@ -9,6 +10,10 @@
 namespace surface {
 
 QString Unreadable(const QString& detail);
+
+// The reader's refusal in the user's words; data that ran out before the
+// picture did is told apart from data that is wrong.
+QString ReaderRefusal(QImageReader& reader);
 
 // Beyond the program's own limits on a side and on the area.
 QString TooLarge(long long width, long long height);

@@ -363,37 +363,48 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
     else mousePressEvent(event);
 }
 
-bool PictureBox::AcceptsDrag(const QMimeData* data) const {
-    if (!data) return false;
-    if (acceptsControlDrops_ && data->hasFormat(ControlDragMimeType())) return true;
-    return oleDropMode_ == 1 && data->hasUrls();
+bool PictureBox::IsControlDrag(const QMimeData* data) const {
+    return acceptsControlDrops_ && data && data->hasFormat(ControlDragMimeType());
 }
 
-void PictureBox::dragEnterEvent(QDragEnterEvent* event) {
-    if (AcceptsDrag(event->mimeData())) event->acceptProposedAction();
-    else event->ignore();
+// Files are only ever taken as a copy: a drag the file manager would end by
+// moving (Shift held, or a move-only offer) could otherwise delete the
+// user's file once it is dropped here.
+bool PictureBox::IsFileDrag(const QDropEvent* event) const {
+    const QMimeData* data = event->mimeData();
+    return oleDropMode_ == 1 && data && data->hasUrls() &&
+           event->possibleActions().testFlag(Qt::CopyAction);
 }
 
-void PictureBox::dragMoveEvent(QDragMoveEvent* event) {
-    if (AcceptsDrag(event->mimeData())) event->acceptProposedAction();
-    else event->ignore();
+bool PictureBox::TakeDrag(QDropEvent* event) const {
+    if (IsControlDrag(event->mimeData())) {
+        event->acceptProposedAction();
+        return true;
+    }
+    if (IsFileDrag(event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return true;
+    }
+    event->ignore();
+    return false;
 }
+
+void PictureBox::dragEnterEvent(QDragEnterEvent* event) { TakeDrag(event); }
+
+void PictureBox::dragMoveEvent(QDragMoveEvent* event) { TakeDrag(event); }
 
 void PictureBox::dropEvent(QDropEvent* event) {
-    const QMimeData* data = event->mimeData();
-    if (!AcceptsDrag(data)) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
+    const bool control = IsControlDrag(event->mimeData());
+    if (!TakeDrag(event)) return;
     const int b = BorderWidth();
-    if (acceptsControlDrops_ && data->hasFormat(ControlDragMimeType())) {
+    if (control) {
         emit DragDrop(event->source(), static_cast<float>(event->position().x() - b),
                       static_cast<float>(event->position().y() - b));
         return;
     }
     QStringList files;
-    for (const QUrl& url : data->urls())
+    for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) files.append(url.toLocalFile());
     emit OLEDragDrop(files);
 }

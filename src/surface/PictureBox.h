@@ -91,6 +91,8 @@ public:
     void Refresh();  // repaints at once
 
     // Files dragged from the file manager may be dropped (OLEDropMode 1).
+    // They are taken as a copy whatever the drag proposes; a drag that
+    // offers no copy is refused.
     int OLEDropMode() const { return oleDropMode_; }
     void SetOLEDropMode(int mode);
     // Accepts the drop of a dragged control (the splitter bar) and reports it
@@ -128,7 +130,11 @@ private:
     void InvalidateDrawing();
     void EnsureDrawing() const;
     QSize ClientPixels() const;
-    bool AcceptsDrag(const QMimeData* data) const;
+    bool IsControlDrag(const QMimeData* data) const;
+    bool IsFileDrag(const QDropEvent* event) const;
+    // Accepts the drag or drop when the box takes it (a file as a copy),
+    // else ignores it; true when taken.
+    bool TakeDrag(QDropEvent* event) const;
 
     Border border_;
     StoredPicture picture_;

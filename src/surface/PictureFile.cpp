@@ -5,6 +5,7 @@
 #include <QImageWriter>
 
 #include "surface/CheckedFileWrite.h"
+#include "surface/ErrorReasons.h"
 #include "surface/Numbers.h"
 #include "surface/PictureReader.h"
 
@@ -49,7 +50,8 @@ QString SavePicture(const StoredPicture& picture, const QString& path, FileKind 
     const ContentProducer encode = [&picture](FileSink& sink) {
         FileSinkDevice device(sink);
         QImageWriter writer(&device, picture.fromIcon ? "ico" : "bmp");
-        return writer.write(picture.image) ? QString() : writer.errorString();
+        return writer.write(picture.image) ? QString()
+                                           : ImageWriteReason(writer.error(), writer.errorString());
     };
     const WriteResult written = CheckedFileWrite(path, encode, {kind});
     if (!written.ok()) return CannotSave(written.reason);

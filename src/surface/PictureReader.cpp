@@ -118,7 +118,7 @@ LoadResult ReadIconImage(QIODevice& file, const IconEntry& entry) {
     if (!file.seek(0)) return Refused(CannotReadFile(file));
     QImageReader reader(&file, "ico");
     QImage image;
-    if (!reader.jumpToImage(entry.index) || !reader.read(&image)) return Refused(Unreadable(reader.errorString()));
+    if (!reader.jumpToImage(entry.index) || !reader.read(&image)) return Refused(ReaderRefusal(reader));
     return Finish(std::move(image), QImageIOHandler::TransformationNone, true);
 }
 
@@ -167,7 +167,7 @@ LoadResult ReadPicture(QIODevice& file) {
         QImageReader probe(&file);
         probe.setDecideFormatFromContent(true);
         format = probe.format();
-        if (format.isEmpty()) return Refused(Unreadable(probe.errorString()));
+        if (format.isEmpty()) return Refused(ReaderRefusal(probe));
     }
     if (format == "bmp") return ReadBmp(file, fileBytes);
     if (format == "jpeg") return ReadJpeg(file, fileBytes);

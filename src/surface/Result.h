@@ -16,6 +16,7 @@ enum class Refusal {
     EditorMissing,  // the editor program is not there
     EditorFailed,   // it is there but could not be started
     EditorRunning,  // an editor started earlier is still being waited for
+    NotUnderstood,  // the command line asked for something the program cannot take
 };
 
 // What an operation did: its work, nothing (nothing to act on, a question

@@ -112,7 +112,8 @@ private slots:
     void mirrorAndTileIgnoreAnEmptyWorkPicture();
     void mirrorAndTileLayThePaneOutAgain_data();
     void mirrorAndTileLayThePaneOutAgain();
-    void geometryCommandsLeaveThePaneLayout();
+    void geometryCommandsLayThePaneOutAgain_data();
+    void geometryCommandsLayThePaneOutAgain();
     void eventsAreProcessedOnceUnderTheHourglass_data();
     void eventsAreProcessedOnceUnderTheHourglass();
     void tooLargeResultIsRefusedWithAMessage_data();
@@ -168,21 +169,47 @@ void ImageMenuTest::mirrorAndTileLayThePaneOutAgain() {
     QCOMPARE(f.Pointer(), int(surface::vbDefault));
 }
 
-void ImageMenuTest::geometryCommandsLeaveThePaneLayout() {
+void ImageMenuTest::geometryCommandsLayThePaneOutAgain_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("turn 90") << 0 << QSize(100, 400);
+    QTest::newRow("turn 180") << 1 << QSize(400, 100);
+    QTest::newRow("turn 270") << 2 << QSize(100, 400);
+    QTest::newRow("flip left-right") << 3 << QSize(400, 100);
+    QTest::newRow("flip top-bottom") << 4 << QSize(400, 100);
+    QTest::newRow("swap axes") << 5 << QSize(100, 400);
+}
+
+// A picture wider than the work pane (305 x 378), scrolled to its right
+// edge: after the command the bars show exactly where the new shape does
+// not fit, reach its far edge, and the picture sits where they say. A
+// quarter turn trades the horizontal bar for a vertical one.
+void ImageMenuTest::geometryCommandsLayThePaneOutAgain() {
+    QFETCH(int, index);
+    QFETCH(QSize, size);
     ImageMenuWindow f;
-    // Wider than the work pane: laid out again after a quarter turn, the
-    // pane would drop its horizontal bar.
-    f.SetWork(RandomPicture(360, 40, 2));
+    f.SetWork(RandomPicture(400, 100, 2));
     QVERIFY(f.ScrWindow2.ResizeScrWindow(-1, -1));
-    const Bars before = BarsOf(f);
-    QVERIFY(before.hVisible);
-    for (int index : {0, 2, 5}) {
-        Choose(f, Item::Turn, index);
-        QCOMPARE(f.Pointer(), int(surface::vbDefault));
-        QVERIFY(BarsOf(f) == before);
-    }
-    QCOMPARE(f.Picture2.Width(), 40.0f);
-    QCOMPARE(f.Picture2.Height(), 360.0f);
+    surface::ScrollBar* h = f.ScrWindow2.hscrBar();
+    surface::ScrollBar* v = f.ScrWindow2.vscrBar();
+    QVERIFY(h->Visible() && !v->Visible());
+    h->SetValue(h->Max());
+    QCOMPARE(f.Picture2.Left(), float(-h->Max()));
+
+    Choose(f, Item::Turn, index);
+
+    QCOMPARE(f.Pointer(), int(surface::vbDefault));
+    QCOMPARE(f.Picture2.Width(), float(size.width()));
+    QCOMPARE(f.Picture2.Height(), float(size.height()));
+    const surface::PictureBox& frame = *f.w.Picture2m;
+    const int wider = size.width() - qRound(frame.ScaleWidth());
+    const int taller = size.height() - qRound(frame.ScaleHeight());
+    QCOMPARE(h->Visible(), wider > 0);
+    QCOMPARE(v->Visible(), taller > 0);
+    QCOMPARE(h->Max(), qMax(wider, 0));
+    QCOMPARE(v->Max(), qMax(taller, 0));
+    QCOMPARE(f.Picture2.Left(), float(-h->Value()));
+    QCOMPARE(f.Picture2.Top(), float(-v->Value()));
 }
 
 void ImageMenuTest::eventsAreProcessedOnceUnderTheHourglass_data() {

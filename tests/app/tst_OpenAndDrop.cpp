@@ -1,8 +1,10 @@
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QImageWriter>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,8 +12,10 @@
 
 #include "DialogDriver.h"
 #include "MainWindowProbe.h"
+#include "app/StartArguments.h"
 #include "app/frmMain.h"
 #include "files/mdlDialog.h"
+#include "settings/Settings.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
 #include "surface/ScrollBar.h"
@@ -52,6 +56,41 @@ struct SourcePane {
     // Files dropped from the file manager, as the picture box reports them.
     void Drop(const QStringList& files) { emit Picture1->OLEDragDrop(files); }
 
+    // What a drag from the file manager meets at a point of the window's
+    // client area: the widget the toolkit finds there, the enter, a move and
+    // the drop. The drop's action is left in `taken` (IgnoreAction when it
+    // was refused).
+    struct Delivered {
+        QString receiver;
+        Qt::DropAction proposed = Qt::IgnoreAction;
+        bool entered = false;
+        Qt::DropAction taken = Qt::IgnoreAction;
+    };
+    Delivered DragFiles(QPoint at, const QStringList& files, Qt::DropActions offered,
+                        Qt::KeyboardModifiers held = Qt::NoModifier) {
+        QWidget* target = form.Client()->childAt(at);
+        Delivered delivered;
+        if (!target) return delivered;
+        delivered.receiver = target->objectName();
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+        data.setUrls(urls);
+        const QPoint local = target->mapFrom(form.Client(), at);
+        QDragEnterEvent enter(local, offered, &data, Qt::LeftButton, held);
+        delivered.proposed = enter.proposedAction();
+        QApplication::sendEvent(target, &enter);
+        delivered.entered = enter.isAccepted();
+        if (!delivered.entered) return delivered;
+        QDragMoveEvent move(local, offered, &data, Qt::LeftButton, held);
+        QApplication::sendEvent(target, &move);
+        if (!move.isAccepted() || move.dropAction() != Qt::CopyAction) return delivered;
+        QDropEvent drop(QPointF(local), offered, &data, Qt::LeftButton, held);
+        QApplication::sendEvent(target, &drop);
+        if (drop.isAccepted()) delivered.taken = drop.dropAction();
+        return delivered;
+    }
+
     // The bars show exactly where the picture does not fit and reach its far
     // edge.
     void VerifyBarsFollow() const {
@@ -82,6 +121,12 @@ private slots:
     void openCancelledLoadsNothing();
     void badFileIsReported_data();
     void badFileIsReported();
+    void dropLandsOnTheWholeSourcePane_data();
+    void dropLandsOnTheWholeSourcePane();
+    void dropIsAlwaysACopy_data();
+    void dropIsAlwaysACopy();
+    void startOpensTheNamedFile_data();
+    void startOpensTheNamedFile();
 
 private:
     QString In(const QString& name) const { return QDir(dir_.path()).filePath(name); }
@@ -145,7 +190,18 @@ void tst_OpenAndDrop::initTestCase() {
     QVERIFY(QFile::link(In("gone.bmp"), In("broken.bmp")));
     Write("empty.jpg", {});
     Write("notes.jpg", "these are notes, not a picture\n");
+    QBuffer png;
+    QVERIFY(png.open(QIODevice::WriteOnly));
+    QVERIFY(Pattern(96, 96, qRgb(5, 60, 120)).save(&png, "PNG"));
+    const QByteArray whole = png.data();
+    Write("cut.png", whole.left(whole.size() / 2));
+    QByteArray damaged = whole;
+    const qsizetype data = damaged.indexOf("IDAT");
+    for (qsizetype i = data + 100; i < data + 140; ++i) damaged[i] = char(damaged[i] ^ 0x5A);
+    Write("damaged.png", damaged);
     QVERIFY(QDir::setCurrent(dir_.path()));
+    // The folders the dialogs start in are kept in a settings file of the test's own.
+    settings::SetSettingsFilePathForTesting(In("prismule.ini"));
 }
 
 void tst_OpenAndDrop::loadsAtItsOwnSize_data() {
@@ -270,17 +326,24 @@ void tst_OpenAndDrop::openCancelledLoadsNothing() {
 void tst_OpenAndDrop::badFileIsReported_data() {
     QTest::addColumn<bool>("drop");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
     for (bool drop : {false, true}) {
-        QTest::addRow("%s zero bytes", drop ? "drop" : "open") << drop << "empty.jpg";
-        QTest::addRow("%s text named .jpg", drop ? "drop" : "open") << drop << "notes.jpg";
+        const char* how = drop ? "drop" : "open";
+        QTest::addRow("%s zero bytes", how) << drop << "empty.jpg" << "対応していない画像形式です";
+        QTest::addRow("%s text named .jpg", how) << drop << "notes.jpg"
+                                                 << "対応していない画像形式です";
+        QTest::addRow("%s cut short", how) << drop << "cut.png"
+                                           << "画像のﾃﾞｰﾀが途中で終わっています";
+        QTest::addRow("%s damaged", how) << drop << "damaged.png" << "画像のﾃﾞｰﾀが壊れています";
     }
 }
 
-// A file that is no picture: one critical message naming the file and why,
-// and the picture shown before stays.
+// A file that is no picture: one critical message naming the file and, in
+// Japanese, why; the picture shown before stays.
 void tst_OpenAndDrop::badFileIsReported() {
     QFETCH(bool, drop);
     QFETCH(QString, name);
+    QFETCH(QString, reason);
     SourcePane pane;
     surface::MsgBoxRecorder messages;
     pane.Drop({In("picture.bmp")});
@@ -300,9 +363,156 @@ void tst_OpenAndDrop::badFileIsReported() {
     const QStringList lines = shown.prompt.split(u'\n');
     QCOMPARE(lines.first(), In(name));
     QVERIFY2(lines.size() > 1 && !lines[1].trimmed().isEmpty(), qPrintable(shown.prompt));
+    QCOMPARE(lines.mid(1), (QStringList{QStringLiteral("画像として読み込めません"),
+                                        u'(' + reason + u')'}));
     QVERIFY(!shown.underHourglass);
     QCOMPARE(pane.form.MousePointer(), int(surface::vbDefault));
     QCOMPARE(pane.Picture1->Picture().image, before);
+    pane.VerifyBarsFollow();
+}
+
+void tst_OpenAndDrop::dropLandsOnTheWholeSourcePane_data() {
+    QTest::addColumn<bool>("pictureFirst");  // a picture shown before the drop
+    QTest::addColumn<QPoint>("at");          // in the window's client area
+    QTest::addColumn<QString>("receiver");   // the widget the toolkit finds there
+    QTest::addColumn<bool>("loads");
+    // The source pane is 305 x 378 at the design size, the work pane starts at 310.
+    QTest::newRow("empty source frame") << false << QPoint(150, 200) << "Picture1m" << true;
+    QTest::newRow("source frame corner") << false << QPoint(300, 370) << "Picture1m" << true;
+    QTest::newRow("empty source picture") << false << QPoint(2, 2) << "Picture1" << true;
+    QTest::newRow("source picture") << true << QPoint(30, 20) << "Picture1" << true;
+    QTest::newRow("source frame beside a picture") << true << QPoint(200, 300) << "Picture1m"
+                                                   << true;
+    QTest::newRow("empty work frame") << false << QPoint(450, 200) << "Picture2m" << false;
+    QTest::newRow("work picture") << true << QPoint(320, 10) << "Picture2" << false;
+    QTest::newRow("work frame beside a picture") << true << QPoint(550, 300) << "Picture2m"
+                                                 << false;
+}
+
+// A file dragged from the file manager opens wherever it lands on the source
+// pane; the work pane refuses it, and nothing changes.
+void tst_OpenAndDrop::dropLandsOnTheWholeSourcePane() {
+    QFETCH(bool, pictureFirst);
+    QFETCH(QPoint, at);
+    QFETCH(QString, receiver);
+    QFETCH(bool, loads);
+    SourcePane pane;
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.form));
+    surface::MsgBoxRecorder messages;
+    if (pictureFirst) {
+        pane.Drop({In("picture.bmp")});
+        pane.w.Picture2->SetPicture({bmp_, false});
+    }
+    const QImage sourceBefore = pane.Picture1->Picture().image;
+
+    const SourcePane::Delivered delivered =
+        pane.DragFiles(at, {In("wide.bmp"), In("icon.ico")}, Qt::CopyAction | Qt::MoveAction);
+
+    QCOMPARE(delivered.receiver, receiver);
+    QCOMPARE(delivered.entered, loads);
+    QCOMPARE(delivered.taken, loads ? Qt::CopyAction : Qt::IgnoreAction);
+    QVERIFY(messages.shown.isEmpty());
+    if (loads) {
+        QCOMPARE(pane.Picture1->Picture().image, wide_);
+        pane.VerifyBarsFollow();
+    } else {
+        QCOMPARE(pane.Picture1->Picture().image, sourceBefore);
+    }
+    QCOMPARE(pane.w.Picture2->Picture().IsEmpty(), !pictureFirst);
+}
+
+void tst_OpenAndDrop::dropIsAlwaysACopy_data() {
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<Qt::KeyboardModifiers>("held");
+    QTest::addColumn<Qt::DropAction>("proposed");
+    QTest::addColumn<bool>("loads");
+    const Qt::DropActions copyOrMove = Qt::CopyAction | Qt::MoveAction;
+    QTest::newRow("copy proposed") << copyOrMove << Qt::KeyboardModifiers() << Qt::CopyAction
+                                   << true;
+    QTest::newRow("Shift held: move proposed")
+        << copyOrMove << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::MoveAction << true;
+    QTest::newRow("Ctrl+Shift held: link proposed")
+        << (copyOrMove | Qt::LinkAction)
+        << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << Qt::LinkAction
+        << true;
+    // A drop could only be a move: the file manager would delete the file.
+    QTest::newRow("move only") << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers()
+                               << Qt::MoveAction << false;
+}
+
+// Whatever the drag proposes, the file is taken as a copy, so the file
+// manager never removes it; a drag that offers no copy is refused.
+void tst_OpenAndDrop::dropIsAlwaysACopy() {
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(Qt::KeyboardModifiers, held);
+    QFETCH(Qt::DropAction, proposed);
+    QFETCH(bool, loads);
+    SourcePane pane;
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.form));
+    for (QPoint at : {QPoint(150, 200), QPoint(0, 0)}) {
+        pane.Picture1->SetPicture({});
+        const SourcePane::Delivered delivered = pane.DragFiles(at, {In("picture.bmp")}, offered, held);
+        QCOMPARE(delivered.proposed, proposed);
+        QCOMPARE(delivered.entered, loads);
+        QCOMPARE(delivered.taken, loads ? Qt::CopyAction : Qt::IgnoreAction);
+        QCOMPARE(pane.Picture1->Picture().IsEmpty(), !loads);
+    }
+    QVERIFY(QFileInfo::exists(In("picture.bmp")));
+}
+
+void tst_OpenAndDrop::startOpensTheNamedFile_data() {
+    QTest::addColumn<QStringList>("arguments");  // after the program's name
+    QTest::addColumn<QSize>("size");             // of the picture shown; empty: none
+    QTest::addColumn<QString>("message");        // what the user is told; empty: nothing
+    const QString unreadable = QStringLiteral("画像として読み込めません\n(対応していない画像形式です)");
+    QTest::newRow("no file") << QStringList{} << QSize() << "";
+    QTest::newRow("a picture") << QStringList{In("wide.bmp")} << QSize(400, 40) << "";
+    QTest::newRow("a picture as a file: URL")
+        << QStringList{QUrl::fromLocalFile(In("icon.ico")).toString()} << QSize(32, 32) << "";
+    QTest::newRow("a picture named from the working folder") << QStringList{"picture.bmp"}
+                                                             << QSize(64, 48) << "";
+    QTest::newRow("the first of two") << QStringList{In("icon.ico"), In("wide.bmp")}
+                                      << QSize(32, 32) << "";
+    QTest::newRow("text named .jpg") << QStringList{In("notes.jpg")} << QSize()
+                                     << In("notes.jpg") + u'\n' + unreadable;
+    QTest::newRow("missing file") << QStringList{In("missing.bmp")} << QSize()
+                                  << In("missing.bmp") + QStringLiteral("\nﾌｧｲﾙが見つかりません");
+    QTest::newRow("broken link") << QStringList{In("broken.bmp")} << QSize()
+                                 << In("broken.bmp") + QStringLiteral("\nﾌｧｲﾙが見つかりません");
+    QTest::newRow("folder") << QStringList{In("folder.bmp")} << QSize()
+                            << In("folder.bmp") + QStringLiteral("\nﾌｫﾙﾀﾞは開けません");
+    QTest::newRow("fifo") << QStringList{In("fifo.bmp")} << QSize()
+                          << In("fifo.bmp") + QStringLiteral("\nﾌｧｲﾙではないため開けません");
+    QTest::newRow("hidden file")
+        << QStringList{In(".hidden.bmp")} << QSize()
+        << In(".hidden.bmp") + QStringLiteral("\n名前が「.」で始まる隠しﾌｧｲﾙは開きません");
+    QTest::newRow("an unknown option, then a picture")
+        << QStringList{"--shiny", In("picture.bmp")} << QSize(64, 48)
+        << QStringLiteral("知らないｵﾌﾟｼｮﾝを無視しました: --shiny");
+}
+
+// `prismule FILE`: the window opens in every case; the picture shows with
+// its bars, or the message says what was wrong and the pane stays empty.
+void tst_OpenAndDrop::startOpensTheNamedFile() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QSize, size);
+    QFETCH(QString, message);
+    SourcePane pane;
+    surface::MsgBoxRecorder messages;
+    pane.form.OpenAtStart(app::ReadStartArguments(QStringList{"prismule"} + arguments));
+
+    QVERIFY(pane.form.isVisible());
+    if (message.isEmpty()) {
+        QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.shown.value(0).prompt));
+    } else {
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown[0].prompt, message);
+        QCOMPARE(messages.shown[0].style, int(surface::vbCritical));
+        QVERIFY(!messages.shown[0].underHourglass);
+    }
+    QCOMPARE(pane.Picture1->Picture().IsEmpty(), size.isEmpty());
+    if (!size.isEmpty()) QCOMPARE(pane.Picture1->Picture().image.size(), size);
+    QCOMPARE(pane.form.MousePointer(), int(surface::vbDefault));
     pane.VerifyBarsFollow();
 }
 

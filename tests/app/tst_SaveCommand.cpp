@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +21,7 @@
 #include "MainWindowProbe.h"
 #include "app/frmMain.h"
 #include "files/mdlDialog.h"
+#include "settings/Settings.h"
 #include "surface/MousePointer.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
@@ -125,12 +127,15 @@ private:
     void Save() { MainWindowProbe(*form_).mnuFileSaveas->trigger(); }
     int Pointer() const { return form_->MousePointer(); }
 
+    QTemporaryDir settingsFolder_;
     std::unique_ptr<app::frmMain> form_;
     PictureBox* Picture2_ = nullptr;
     QImage picture_;
 };
 
 void tst_SaveCommand::init() {
+    // The folders the dialogs start in are kept here, away from the saves.
+    settings::SetSettingsFilePathForTesting(settingsFolder_.filePath(QStringLiteral("prismule.ini")));
     form_ = std::make_unique<app::frmMain>();
     Picture2_ = MainWindowProbe(*form_).Picture2;
     picture_ = WorkPicture();
@@ -140,6 +145,7 @@ void tst_SaveCommand::init() {
 void tst_SaveCommand::cleanup() {
     Picture2_ = nullptr;
     form_.reset();
+    settings::SetSettingsFilePathForTesting(QString());
 }
 
 void tst_SaveCommand::writesBmpUnderThatName_data() {
@@ -244,6 +250,10 @@ void tst_SaveCommand::failedSaveChangesNothing() {
     const QStringList lines = shown.prompt.split(u'\n');
     QCOMPARE(lines.first(), path);
     QVERIFY2(lines.size() > 1 && !lines[1].trimmed().isEmpty(), qPrintable(shown.prompt));
+    // Said in Japanese: after the file's name, no word of the toolkit's English.
+    QCOMPARE(lines[1], QStringLiteral("ﾌｧｲﾙに保存できません"));
+    const QString reason = lines.mid(2).join(u'\n');
+    QVERIFY2(!reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(reason));
     // The pointer was back to the default before the message.
     QVERIFY(!shown.underHourglass);
     QCOMPARE(Pointer(), int(surface::vbDefault));

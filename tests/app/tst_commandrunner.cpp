@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "MainWindowProbe.h"
 #include "PainterTestKit.h"
 #include "app/frmMain.h"
+#include "files/mdlDialog.h"
 #include "settings/Settings.h"
 #include "surface/MousePointer.h"
 #include "surface/MsgBox.h"
@@ -59,6 +61,10 @@ private slots:
     void eachItemRunsTheCommandOfItsCaption_data();
     void eachItemRunsTheCommandOfItsCaption();
     void quittingDuringAnEditLeavesTheOrdinaryPointer();
+    void picturesArriveUnderTheHourglass_data();
+    void picturesArriveUnderTheHourglass();
+    void barsFollowThePictureTheEditorSaved_data();
+    void barsFollowThePictureTheEditorSaved();
 
 private:
     QString Editor(const QString& name, const QString& body) {
@@ -311,6 +317,105 @@ void CommandRunnerTest::quittingDuringAnEditLeavesTheOrdinaryPointer() {
     // The editor was left running; it ends when told.
     QVERIFY(WriteAll(go, "go"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ended), 10000);
+}
+
+void CommandRunnerTest::picturesArriveUnderTheHourglass_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("receiver");  // the picture box that gets the picture
+    QTest::newRow("open") << "open" << "Picture1";
+    QTest::newRow("drop on the source frame") << "drop on Picture1m" << "Picture1";
+    QTest::newRow("drop on the source picture") << "drop on Picture1" << "Picture1";
+    QTest::newRow("select all") << "select all" << "Picture2";
+}
+
+// Opening, dropping and selecting all can take a while on a large picture:
+// the hourglass shows while the picture arrives, and is gone afterwards.
+void CommandRunnerTest::picturesArriveUnderTheHourglass() {
+    QFETCH(QString, command);
+    QFETCH(QString, receiver);
+    const QString file = dir_ + QStringLiteral("/picture.bmp");
+    QVERIFY(Letters({"abcd", "efgh", "ijkl"}).save(file, "BMP"));
+    frmMain form;
+    MainWindowProbe w(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (command == "select all") w.Picture1->SetPicture({Letters({"abc", "def"}), false});
+    auto* target = Named<surface::PictureBox>(form, qPrintable(receiver));
+    // The box takes the picture's size as the picture arrives.
+    QList<bool> hourglass;
+    struct Watch : QObject {
+        std::function<void()> seen;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Resize) seen();
+            return false;
+        }
+    } watch;
+    watch.seen = [&] { hourglass << (Hourglass() && form.MousePointer() == surface::vbHourglass); };
+    target->installEventFilter(&watch);
+    surface::MsgBoxRecorder messages;
+    DialogDriver driver;
+
+    if (command == "open") {
+        driver.Then(
+            "open dialog", [](QWidget* d) { return AsFileDialog(d, mdlDialog::kOpenDialogName); },
+            [file](QWidget* d) {
+                QFileDialog* dialog = AsFileDialog(d, mdlDialog::kOpenDialogName);
+                TypeName(dialog, file);
+                ClickAccept(dialog);
+            });
+        w.mnuFileOpen->trigger();
+    } else if (command == "select all") {
+        w.mnuEditAll->trigger();
+    } else {
+        emit Named<surface::PictureBox>(form, qPrintable(command.section(u' ', 2)))
+            ->OLEDragDrop({file});
+    }
+
+    QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
+    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(!target->Picture().IsEmpty());
+    QVERIFY(!hourglass.isEmpty());
+    QVERIFY(!hourglass.contains(false));
+    QCOMPARE(form.MousePointer(), int(surface::vbDefault));
+}
+
+void CommandRunnerTest::barsFollowThePictureTheEditorSaved_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("edit the source picture") << "mnuFilePaint";
+    QTest::newRow("new picture") << "mnuFilePaintnew";
+}
+
+// The editor saves a picture larger than the source pane: the pane's bars
+// follow it at once, without a resize of the window.
+void CommandRunnerTest::barsFollowThePictureTheEditorSaved() {
+    QFETCH(QString, command);
+    const QString saved = dir_ + QStringLiteral("/saved.bmp");
+    QImage large(500, 450, QImage::Format_RGB32);
+    large.fill(qRgb(10, 200, 30));
+    QVERIFY(large.save(saved, "BMP"));
+    frmMain form;  // reads the editor from the settings file: none
+    MainWindowProbe w(form);
+    settings::BmpExePath = Editor(QStringLiteral("saves"), QStringLiteral("cp ") + Quoted(saved) +
+                                                            QStringLiteral(" \"$1\""));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    w.Picture1->SetPicture({Letters({"abc", "def"}), false});
+    QVERIFY(form.ScrWindow1.ResizeScrWindow(-1, -1));
+    QVERIFY(!w.Bar("hscr1")->Visible() && !w.Bar("vscr1")->Visible());
+    surface::MsgBoxRecorder messages;
+
+    Named<QAction>(form, qPrintable(command))->trigger();
+
+    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.shown.value(0).prompt));
+    QCOMPARE(w.Picture1->Width(), 500.0f);
+    for (const char* name : {"hscr1", "vscr1"}) {
+        const surface::ScrollBar* bar = w.Bar(name);
+        const bool across = name[0] == 'h';
+        const float overflow = across ? 500 - w.Picture1m->ScaleWidth()
+                                      : 450 - w.Picture1m->ScaleHeight();
+        QVERIFY2(bar->Visible(), name);
+        QCOMPARE(bar->Max(), qRound(overflow));
+    }
 }
 
 QTEST_MAIN(CommandRunnerTest)

@@ -39,6 +39,7 @@ class FrmMainTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
     void startupShowsTwoEmptyPanesAtTheDesignSize();
     void resizeLaysOutBothPanes_data();
     void resizeLaysOutBothPanes();
@@ -58,7 +59,16 @@ private slots:
     void onlyTheLeftButtonsDoubleClickStartsTheEditor();
     void versionBox();
     void exitClosesTheWindow();
+
+private:
+    QTemporaryDir settingsFolder_;
 };
+
+// What the window keeps (the dialogs' folders) goes to a settings file of
+// the test's own.
+void FrmMainTest::init() {
+    settings::SetSettingsFilePathForTesting(settingsFolder_.filePath(QStringLiteral("prismule.ini")));
+}
 
 void FrmMainTest::startupShowsTwoEmptyPanesAtTheDesignSize() {
     frmMain form;

@@ -53,6 +53,7 @@ private slots:
     void fileLeftUnchangedGoesAtTheExit();
     void theWatchEndsWithTheWindow();
     void lateSaveThatCannotBeLoadedIsToldUnderTheOrdinaryPointer();
+    void barsFollowALateSave();
 
 private:
     QTemporaryDir root_;
@@ -192,6 +193,37 @@ void LateSaveHooksTest::lateSaveThatCannotBeLoadedIsToldUnderTheOrdinaryPointer(
     painter::EndLateSaveWatch();
     QCOMPARE(ReadAll(TempFile()), QByteArray("not a picture"));
     QVERIFY(QFile::remove(TempFile()));
+}
+
+// The editor hands the file on and ends; its later save is larger than the
+// source pane. Once loaded, the pane's bars follow it at once.
+void LateSaveHooksTest::barsFollowALateSave() {
+    const QString go = root_.filePath(QStringLiteral("go large"));
+    const QString large = root_.filePath(QStringLiteral("large.bmp"));
+    QVERIFY(Filled(500, 450, qRgb(200, 40, 10)).save(large, "BMP"));
+    const QString handingOn = root_.filePath(QStringLiteral("handing on a large picture"));
+    QVERIFY(WriteEditor(handingOn, QStringLiteral("(\n%1cp %2 \"$1\"\n) >/dev/null 2>&1 &\nexit 0")
+                                       .arg(WaitingFor(go), Quoted(large))));
+    surface::MsgBoxRecorder messages;
+    frmMain form;
+    MainWindowProbe w(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    w.Picture1->SetPicture({Filled(20, 10, qRgb(0, 0, 255)), false});
+    settings::BmpExePath = handingOn;
+    w.mnuFilePaint->trigger();
+    QVERIFY(painter::WatchingForLateSave());
+    QVERIFY(!w.Bar("hscr1")->Visible() && !w.Bar("vscr1")->Visible());
+    QVERIFY(WriteAll(go, "go"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(w.Picture1->Width(), 500.0f,
+                              8 * int(mdlFunction::kPollInterval.count()));
+    QVERIFY(w.Bar("hscr1")->Visible());
+    QVERIFY(w.Bar("vscr1")->Visible());
+    QCOMPARE(w.Bar("hscr1")->Max(), qRound(500 - w.Picture1m->ScaleWidth()));
+    QCOMPARE(w.Bar("vscr1")->Max(), qRound(450 - w.Picture1m->ScaleHeight()));
+    QCOMPARE(messages.shown.size(), 0);
+    QCOMPARE(form.MousePointer(), 0);
 }
 
 QTEST_MAIN(LateSaveHooksTest)

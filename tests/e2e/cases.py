@@ -10,7 +10,7 @@ import subprocess
 import expected
 import xsession as xs
 from pictures import Picture, read_bmp, write_bmp
-from prismule_window import DESIGN_CLIENT, write_script
+from prismule_window import DESIGN_CLIENT, WORKSPACE, write_script
 from xsession import Failure
 
 
@@ -253,6 +253,163 @@ printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments
     exit_through_menu(app)
 
 
+def file_drop(ctx):
+    """Files dragged from another program in a real X drag-and-drop. With
+    Shift held the file manager proposes to move the file; dropped on the
+    empty source frame, the first file opens and is taken as a copy, so it
+    stays where it was. Dropped on the work pane, the drag is refused."""
+    app = ctx.start()
+    picture = source_picture()
+    path = os.path.join(ctx.folder, "dragged.bmp")
+    second = os.path.join(ctx.folder, "second.bmp")
+    write_bmp(path, picture)
+    write_bmp(second, edited_picture())
+    source = ctx.start_drag_source([path, second], app.left + app.width + 40, app.top + 40)
+    y = app.client_top + 250  # below the empty 1 x 1 picture, on the frame
+
+    first, last = app.layout["source"]
+    outcome = source.drag_to((app.left + (first + last) // 2, y), shift=True)
+    if outcome != "copy":
+        raise Failure(f"the drop on the source frame ended as {outcome!r}, expected a copy")
+    xs.wait_until(lambda: app.find_picture(picture, "source"),
+                  "the dropped file to show in the source pane")
+    app.has_source = True
+    if not (os.path.exists(path) and os.path.exists(second)):
+        raise Failure("a dropped file is gone from its folder")
+    app.shot("file-drop.png")
+
+    first, last = app.layout["work"]
+    outcome = source.drag_to((app.left + (first + last) // 2, y))
+    if outcome != "ignore":
+        raise Failure(f"the drop on the work pane ended as {outcome!r}; it should be refused")
+    if app.find_picture(picture, "work") or not app.find_picture(picture, "source"):
+        raise Failure("the refused drop changed a pane")
+    exit_through_menu(app)
+
+
+def turn_and_scroll(ctx):
+    """The keys and the wheel on a result taller than the pane: a 400 x 100
+    picture opened with Ctrl+O, taken whole with Ctrl+A and turned with
+    Ctrl+R is 100 x 400. The work pane gets its vertical bar at once, and
+    the wheel over the picture scrolls down to its last rows."""
+    app = ctx.start()
+    wide = Picture.from_function(400, 100, lambda x, y: (x % 200 + 30, 2 * y + 20, (x * 7 + y) % 256))
+    path = os.path.join(ctx.folder, "wide.bmp")
+    write_bmp(path, wide)
+    xs.focus(app.window)
+    xs.keys("ctrl+o")
+    app.answer_file_dialog("ファイルを開く", path)
+    shown = expected.crop(wide, 0, 0, 290, 100)  # the pane is narrower than the picture
+    xs.wait_until(lambda: app.find_picture(shown, "source"), "the picture in the source pane")
+    xs.focus(app.window)
+    xs.keys("ctrl+a")
+    xs.wait_until(lambda: app.find_picture(shown, "work"), "the whole picture in the work pane")
+    xs.keys("ctrl+r")
+    turned = expected.turn_clockwise(wide)
+    top = expected.crop(turned, 0, 0, 100, 300)
+    origin = xs.wait_until(lambda: app.find_picture(top, "work"),
+                           "the turned picture in the work pane")
+    bottom = expected.crop(turned, 0, 370, 100, 30)
+    if app.find_picture(bottom, "work"):
+        raise Failure("the last rows of the turned picture show before any scrolling; "
+                      "the test cannot tell whether the wheel scrolled")
+    xs.move(origin[0] + 50, origin[1] + 100)
+
+    def scrolled_to_bottom():
+        found = app.find_picture(bottom, "work")
+        if not found:
+            xs.xdotool("click", 5)  # one notch of the wheel, down
+        return found
+
+    xs.wait_until(scrolled_to_bottom, "the wheel to scroll the turned picture to its bottom")
+    app.shot("turn-and-scroll.png")
+    xs.keys("ctrl+q")
+    if app.wait_exit("Ctrl+Q") != 0:
+        raise Failure("the program did not end cleanly after Ctrl+Q")
+
+
+def start_with_file(ctx):
+    """`prismule FILE`, as a terminal or a file manager's "Open with" starts
+    it: a picture opens in the source pane; a file that is no picture, or
+    is not there, gives a message, and the window opens empty. Then the
+    same through the Exec line of the installed menu entry."""
+    picture = source_picture()
+    good = os.path.join(ctx.folder, "a picture.bmp")  # a blank in the name on purpose
+    write_bmp(good, picture)
+    bad = os.path.join(ctx.folder, "notes.bmp")
+    with open(bad, "w") as f:
+        f.write("these are notes, not a picture\n")
+    missing = os.path.join(ctx.folder, "missing.bmp")
+
+    app = ctx.start([good])
+    xs.wait_until(lambda: app.find_picture(picture, "source"), "the named picture to show")
+    app.has_source = True
+    app.shot("start-with-file.png")
+    exit_through_menu(app)
+
+    for name, path in (("no picture", bad), ("missing", missing)):
+        app = ctx.start([path], on_start=lambda pid, name=name: dismiss_message(ctx, pid, name))
+        expect_empty_source(app, f"after the message for a file that is {name}")
+        exit_through_menu(app)
+
+    command = installed_command(ctx)
+    app = ctx.start(command=[good if part == "%f" else part for part in command])
+    xs.wait_until(lambda: app.find_picture(picture, "source"),
+                  "the picture named through the menu entry's Exec line to show")
+    app.has_source = True
+    exit_through_menu(app)
+
+
+def dismiss_message(ctx, pid, what):
+    """Waits for the message the program shows over its new main window
+    (the smaller of its two windows titled Prismule) and confirms it."""
+    def both():
+        windows = xs.windows_titled("Prismule", pid)
+        return windows if len(windows) == 2 else None
+
+    windows = xs.wait_until(both, f"a message beside the main window (file that is {what})")
+    message = min(windows, key=lambda w: xs.geometry(w)[2] * xs.geometry(w)[3])
+    xs.wait_drawn(message, "the message")
+    xs.capture().save_png(os.path.join(ctx.artifacts, f"start-message-{what.replace(' ', '-')}.png"))
+    xs.focus(message)
+    xs.keys("Return")
+    xs.wait_until(lambda: message not in xs.visible_windows(pid), "the message to close")
+
+
+def expect_empty_source(app, when):
+    first, last = app.layout["source"]
+    screen = app.shot()
+    row = app.client_top + 150
+    shown = {screen.at(app.left + x, row) for x in range(first + 10, last - 10)}
+    if shown != {WORKSPACE}:
+        raise Failure(f"{when}: the source pane shows more than its frame")
+
+
+def installed_command(ctx):
+    """Installs the build into a prefix of the case's own and returns the
+    Exec line of the installed menu entry as a list, its program found on
+    the PATH as a desktop finds it."""
+    if not (ctx.build_dir and ctx.cmake):
+        raise Failure("no --build-dir and --cmake were given to install with")
+    prefix = os.path.join(ctx.folder, "prefix")
+    done = subprocess.run([ctx.cmake, "--install", ctx.build_dir, "--prefix", prefix],
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        raise Failure(f"cmake --install failed: {done.stderr.strip()}")
+    entry = os.path.join(prefix, "share", "applications", "prismule.desktop")
+    with open(entry, encoding="utf-8") as f:
+        execs = [line[5:] for line in f.read().splitlines() if line.startswith("Exec=")]
+    if len(execs) != 1:
+        raise Failure(f"the installed menu entry has {len(execs)} Exec lines")
+    command = shlex.split(execs[0])
+    if "%f" not in command:
+        raise Failure(f"the Exec line {execs[0]!r} passes no file (%f)")
+    program = shutil.which(command[0], path=os.path.join(prefix, "bin"))
+    if not program:
+        raise Failure(f"{command[0]!r} of the Exec line is not in the installed bin folder")
+    return [program] + command[1:]
+
+
 def read_setting(path):
     """BMPExe of the section Path, read as plainly as a person reads the
     file; None when it is not there."""
@@ -279,4 +436,7 @@ CASES = {
     "mirror_road": mirror_road,
     "tile_turn_road": tile_turn_road,
     "painter_round_trip": painter_round_trip,
+    "file_drop": file_drop,
+    "turn_and_scroll": turn_and_scroll,
+    "start_with_file": start_with_file,
 }

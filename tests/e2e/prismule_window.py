@@ -36,18 +36,26 @@ NEEDS_WORK = {"mnuFileSaveas", "mnuChangePrismule", "mnuChangeTile"} | {
 class Prismule:
     """One run of the program, from a copy in `folder`, so that its
     settings file (beside the executable) and its temporary files stay in
-    that folder."""
+    that folder. `command` replaces the copy with a command line of its own
+    (an installed program); `arguments` follow the program. `on_start` is
+    called with the process id before the main window is read, for what
+    the program shows first."""
 
-    def __init__(self, executable, folder, artifacts):
+    def __init__(self, executable, folder, artifacts, arguments=(), command=None,
+                 on_start=None):
         self.folder = folder
         self.artifacts = artifacts
         self.has_source = False
         self.has_work = False
         app = os.path.join(folder, "app")
         os.makedirs(app)
-        self.executable = os.path.join(app, "prismule")
-        shutil.copy2(executable, self.executable)
-        self.settings_file = os.path.join(app, "prismule.ini")
+        if command:
+            self.executable = command[0]
+            arguments = list(command[1:]) + list(arguments)
+        else:
+            self.executable = os.path.join(app, "prismule")
+            shutil.copy2(executable, self.executable)
+        self.settings_file = os.path.join(os.path.dirname(self.executable), "prismule.ini")
         self.temp = os.path.join(folder, "temp")
         os.makedirs(self.temp)
         runtime = os.path.join(folder, "runtime")
@@ -58,9 +66,11 @@ class Prismule:
                    XDG_CONFIG_HOME=os.path.join(folder, "config"),
                    XDG_CACHE_HOME=os.path.join(folder, "cache"))
         self.log = open(os.path.join(artifacts, "prismule.log"), "wb")
-        self.process = subprocess.Popen([self.executable], env=env, cwd=folder,
+        self.process = subprocess.Popen([self.executable, *arguments], env=env, cwd=folder,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid
+        if on_start:
+            on_start(self.pid)
         self.window = xs.find_window("Prismule", pid=self.pid)
         self.left, self.top, self.width, self.height = xs.geometry(self.window)
         self.menu_titles = xs.wait_until(self._read_menu_bar, "the menu bar to be drawn")
@@ -116,14 +126,18 @@ class Prismule:
         return [(a + b) // 2 for a, b in clusters]
 
     def _menu_bar_bottom(self, screen):
-        """The first screen row below the menu bar, where the source
-        frame's top border begins; None until the frame is drawn."""
-        x = self.left + 10
+        """The first screen row below the menu bar, where the frames' top
+        border begins; None until the frames are drawn. Read at the right
+        edge of the work frame, which is empty at the start, while a
+        picture named on the command line may cover the source frame's
+        corner."""
+        right = self.left + self.width - 1
+        x = right - 10
         for y in range(self.top + 1, min(self.top + 80, self.top + self.height)):
             if screen.at(x, y) == WORKSPACE:
                 # Measured a few rows down, clear of the border's corner.
                 border = 0
-                while border < 10 and screen.at(self.left + border, y + 5) != WORKSPACE:
+                while border < 10 and screen.at(right - border, y + 5) != WORKSPACE:
                     border += 1
                 return y - border
         return None

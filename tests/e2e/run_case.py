@@ -2,6 +2,7 @@
 """Runs one end-to-end case of Prismule in a virtual X screen.
 
     run_case.py --case NAME --program PATH/prismule --artifacts DIR
+                [--drag-source PATH/e2e_drag_source] [--build-dir DIR --cmake PATH]
 
 Exit status: 0 passed, 1 failed, 77 skipped (the tools for a real window
 are missing). Screenshots and
@@ -19,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import xsession as xs  # noqa: E402
 from cases import CASES  # noqa: E402
+from drag_source import DragSource  # noqa: E402
 from prismule_window import Prismule  # noqa: E402
 
 SKIP = 77
@@ -29,18 +31,31 @@ INSIDE = "PRISMULE_E2E_INSIDE_XVFB"
 
 
 class Context:
-    def __init__(self, program, folder, artifacts):
+    def __init__(self, program, folder, artifacts, drag_source=None, build_dir=None,
+                 cmake=None):
         self.program = program
+        self.build_dir = build_dir
+        self.cmake = cmake
         self.folder = folder
         self.artifacts = artifacts
+        self.drag_source_program = drag_source
         self.apps = []
+        self.helpers = []
 
-    def start(self):
+    def start(self, arguments=(), command=None, on_start=None):
         app_folder = os.path.join(self.folder, f"run{len(self.apps)}")
         os.makedirs(app_folder)
-        app = Prismule(self.program, app_folder, self.artifacts)
+        app = Prismule(self.program, app_folder, self.artifacts, arguments, command, on_start)
         self.apps.append(app)
         return app
+
+    def start_drag_source(self, files, x, y):
+        """The stand-in file manager, its window at (x, y), offering `files`."""
+        if not self.drag_source_program:
+            raise xs.Failure("no --drag-source program was given")
+        helper = DragSource(self.drag_source_program, files, x, y, self.artifacts)
+        self.helpers.append(helper)
+        return helper
 
     def ended_programs(self):
         """A note on every started program that is no longer running."""
@@ -54,6 +69,8 @@ class Context:
     def close(self):
         for app in self.apps:
             app.close()
+        for helper in self.helpers:
+            helper.close()
 
 
 def report(artifacts, status, text):
@@ -67,6 +84,9 @@ def main():
     parser.add_argument("--case", required=True, choices=sorted(CASES))
     parser.add_argument("--program", required=True)
     parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--drag-source")
+    parser.add_argument("--build-dir")
+    parser.add_argument("--cmake")
     args = parser.parse_args()
     artifacts = os.path.join(args.artifacts, args.case)
 
@@ -84,7 +104,8 @@ def main():
 
     function = CASES[args.case]
     with tempfile.TemporaryDirectory(prefix=f"prismule-e2e-{args.case}-") as folder:
-        ctx = Context(args.program, folder, artifacts)
+        ctx = Context(args.program, folder, artifacts, args.drag_source, args.build_dir,
+                      args.cmake)
         try:
             function(ctx)
         except xs.Failure as failure:

@@ -137,11 +137,15 @@ void LateSaveTest::laterSavesAreLoadedUntilTheWatchEnds() {
     QCOMPARE(Picture1_->Width(), 37.0f);
     QCOMPARE(Picture1_->Height(), 23.0f);
     QVERIFY(QFileInfo::exists(TempFile()));  // the editor may save once more
+    // Each load is told, so the caller can fit the pane to the new size.
+    QCOMPARE(late_.size(), 1);
+    QVERIFY(late_.first().IsDone());
 
     QVERIFY(WriteAll(Go(2), "go"));
     QTRY_VERIFY_WITH_TIMEOUT(SamePixels(Picture1_->Picture().image, Filled(8, 6, kGreen)),
                              kLateSaveTimeout);
-    QCOMPARE(late_.size(), 0);
+    QCOMPARE(late_.size(), 2);
+    QVERIFY(late_.last().IsDone());
 
     // All of it was loaded, so nothing is left behind.
     painter::EndLateSaveWatch();
