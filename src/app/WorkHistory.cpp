@@ -42,8 +42,10 @@ Geometry GeometryOf(WorkCommand command) {
         case WorkCommand::Turn90: return {kernels::Turn90, kernels::Turn270, true};
         case WorkCommand::Turn180: return {kernels::Turn180, kernels::Turn180, false};
         case WorkCommand::Turn270: return {kernels::Turn270, kernels::Turn90, true};
-        case WorkCommand::FlipLeftRight: return {kernels::FlipLeftRight, kernels::FlipLeftRight, false};
-        case WorkCommand::FlipTopBottom: return {kernels::FlipTopBottom, kernels::FlipTopBottom, false};
+        case WorkCommand::FlipLeftRight:
+            return {kernels::FlipLeftRight, kernels::FlipLeftRight, false};
+        case WorkCommand::FlipTopBottom:
+            return {kernels::FlipTopBottom, kernels::FlipTopBottom, false};
         default: return {kernels::SwapXY, kernels::SwapXY, true};
     }
 }
@@ -98,6 +100,20 @@ qsizetype WorkHistory::BytesOf(const Step& step) {
     return qsizetype(sizeof(Step)) + (step.pixels.isNull() ? 0 : step.pixels.sizeInBytes());
 }
 
+WorkHistory::Frame WorkHistory::FrameOf(const WorkPicture& work) {
+    return {work.width, work.height, work.picture.fromIcon};
+}
+
+WorkPicture WorkHistory::Framed(QImage image, const Frame& frame) {
+    return {{std::move(image), frame.fromIcon}, frame.width, frame.height};
+}
+
+void WorkHistory::Keep(Step& step, const QImage& pixels) {
+    heldBytes_ -= BytesOf(step);
+    step.pixels = pixels;
+    heldBytes_ += BytesOf(step);
+}
+
 void WorkHistory::Record(WorkCommand command, WorkPicture before) {
     const QImage& image = before.picture.image;
     if (KindOf(command) != Kind::Replaced && image.isNull()) return;
@@ -106,10 +122,11 @@ void WorkHistory::Record(WorkCommand command, WorkPicture before) {
         heldBytes_ -= BytesOf(steps_.back());
         steps_.pop_back();
     }
-    Step step{command, {}, {before.width, before.height, before.picture.fromIcon}, {}, image.size()};
+    Step step{command, {}, FrameOf(before), {}, image.size()};
     // A picture the command could not have read as it is cannot be computed
     // back either: it is kept as a copy would keep it.
-    if (KindOf(command) != Kind::Replaced && !Recomputable(image)) step.command = WorkCommand::RegionCopy;
+    if (KindOf(command) != Kind::Replaced && !Recomputable(image))
+        step.command = WorkCommand::RegionCopy;
     if (KindOf(step.command) == Kind::Replaced || KindOf(step.command) == Kind::Mirror)
         step.pixels = std::move(before.picture.image);
     heldBytes_ += BytesOf(step);
@@ -131,17 +148,15 @@ std::optional<WorkPicture> WorkHistory::Undo(const WorkPicture& current) {
         case Kind::Replaced: restored = step.pixels; break;
         case Kind::Mirror: restored = step.pixels; break;
         case Kind::Tile: restored = TopLeftQuarter(now); break;
-        case Kind::Geometry: restored = Apply(GeometryOf(step.command).inverse, now, step.beforeSize); break;
+        case Kind::Geometry:
+            restored = Apply(GeometryOf(step.command).inverse, now, step.beforeSize);
+            break;
     }
     if (restored.isNull() && !step.beforeSize.isEmpty()) return std::nullopt;
 
-    step.after = {current.width, current.height, current.picture.fromIcon};
-    if (kind == Kind::Replaced) {
-        heldBytes_ -= BytesOf(step);
-        step.pixels = now;
-        heldBytes_ += BytesOf(step);
-    }
-    WorkPicture result{{std::move(restored), step.before.fromIcon}, step.before.width, step.before.height};
+    step.after = FrameOf(current);
+    if (kind == Kind::Replaced) Keep(step, now);
+    WorkPicture result = Framed(std::move(restored), step.before);
     --done_;
     Trim();
     return result;
@@ -165,12 +180,10 @@ std::optional<WorkPicture> WorkHistory::Redo(const WorkPicture& current) {
     if (redone.isNull() && kind != Kind::Replaced) return std::nullopt;
 
     if (kind == Kind::Replaced) {
-        step.before = {current.width, current.height, current.picture.fromIcon};
-        heldBytes_ -= BytesOf(step);
-        step.pixels = now;
-        heldBytes_ += BytesOf(step);
+        step.before = FrameOf(current);
+        Keep(step, now);
     }
-    WorkPicture result{{std::move(redone), step.after.fromIcon}, step.after.width, step.after.height};
+    WorkPicture result = Framed(std::move(redone), step.after);
     ++done_;
     Trim();
     return result;

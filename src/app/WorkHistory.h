@@ -103,6 +103,10 @@ private:
     };
 
     static qsizetype BytesOf(const Step& step);
+    static Frame FrameOf(const WorkPicture& work);
+    static WorkPicture Framed(QImage image, const Frame& frame);
+    // Makes `pixels` the picture the step keeps.
+    void Keep(Step& step, const QImage& pixels);
     void Trim();
 
     std::deque<Step> steps_;  // oldest first
