@@ -12,6 +12,9 @@
 // undo over that.
 // Record/<command>/<side>: the command with its step recorded, against the
 // same command alone, alternating; x_alone is the first over the second.
+// RegionCopy copies the whole source each time, so alone it draws into the
+// memory of the copy before, which a recorded step keeps instead;
+// RegionCopyOfAnotherSize alternates two sizes, so neither can.
 // Budget/<budget MiB>: a long mixed run of commands, undos and redos at
 // 2048 x 2048; held_max_MiB is the most the history held, over_budget the
 // number of times it held more than its budget with more than one step.
@@ -28,6 +31,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/WorkHistory.h"
@@ -54,6 +58,7 @@ struct Boxes {
     surface::PictureBox& Picture2 = *new surface::PictureBox(&form);
     surface::PictureBox& pctTmp = *new surface::PictureBox(&form);
     app::WorkHistory history;
+    int copies = 0;
     Boxes() {
         for (surface::PictureBox* box : {&Picture1, &Picture2, &pctTmp}) {
             box->SetAutoRedraw(true);
@@ -82,6 +87,15 @@ const Command kCommands[] = {
     {"SwapXY", WorkCommand::SwapXY, [](Boxes& b) { return mdlBitmap::SwapXY(b.Picture2, b.pctTmp); }},
 };
 
+// Copies alternating between two sizes, so the work box cannot draw the new
+// copy into the memory of the one before, whether that is kept or not.
+const Command kCopyOfAnotherSize{
+    "RegionCopyOfAnotherSize", WorkCommand::RegionCopy, [](Boxes& b) {
+        const float side = float(b.Picture1.Picture().image.width() - 8 * (b.copies++ % 2));
+        b.Shape1.Move(0, 0, side, side);
+        return mdlBitmap::CopySelection(b.Picture1, b.Picture2, b.Shape1);
+    }};
+
 bool Doubles(const Command& c) {
     return c.kind == WorkCommand::MirrorPattern || c.kind == WorkCommand::TilePattern;
 }
@@ -107,6 +121,10 @@ struct CopyReference {
     }
 };
 
+// The repaint that follows a command builds the work box's drawing from the
+// new picture and so lets go of the old one; it runs between the timings.
+void Repaint(Boxes& b) { (void)b.Picture2.Image(); }
+
 // The command as the runner carries it out: the work picture read before,
 // the step recorded after.
 double TimeRecorded(Boxes& b, const Command& c, benchmark::State& state) {
@@ -114,13 +132,17 @@ double TimeRecorded(Boxes& b, const Command& c, benchmark::State& state) {
     app::WorkPicture before = app::WorkPictureOf(b.Picture2);
     if (!c.run(b)) state.SkipWithError("the command refused the picture");
     b.history.Record(c.kind, std::move(before));
-    return Seconds(start, Clock::now());
+    const double seconds = Seconds(start, Clock::now());
+    Repaint(b);
+    return seconds;
 }
 
 double TimeAlone(Boxes& b, const Command& c, benchmark::State& state) {
     const auto start = Clock::now();
     if (!c.run(b)) state.SkipWithError("the command refused the picture");
-    return Seconds(start, Clock::now());
+    const double seconds = Seconds(start, Clock::now());
+    Repaint(b);
+    return seconds;
 }
 
 // Undo or redo, shown in the work box.
@@ -243,15 +265,22 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     for (const Command& c : kCommands) {
-        auto* undo = benchmark::RegisterBenchmark((std::string("Undo/") + c.name).c_str(), BM_Undo, &c)
-                         ->ArgNames({"width", "height"});
-        if (Doubles(c)) undo->Args({4096, 4096})->Args({8192, 8192});
-        else undo->Args({4096, 4096})->Args({8192, 8192})->Args({8192, 4096});
-        undo->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+        // Some undos take next to no time, so the count of rounds is fixed
+        // rather than the time.
+        std::vector<std::pair<int, int>> shapes{{4096, 4096}, {8192, 8192}};
+        if (!Doubles(c)) shapes.emplace_back(8192, 4096);
+        for (const auto& [width, height] : shapes)
+            benchmark::RegisterBenchmark((std::string("Undo/") + c.name).c_str(), BM_Undo, &c)
+                ->ArgNames({"width", "height"})->Args({width, height})
+                ->Iterations(width * height > 4096 * 4096 ? 8 : 24)
+                ->UseManualTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("Record/") + c.name).c_str(), BM_Record, &c)
             ->ArgName("side")->Arg(4096)->Arg(8192)
             ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
     }
+    benchmark::RegisterBenchmark("Record/RegionCopyOfAnotherSize", BM_Record, &kCopyOfAnotherSize)
+        ->ArgName("side")->Arg(4096)->Arg(8192)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
     benchmark::RegisterBenchmark("Budget", BM_Budget)
         ->ArgName("MiB")->Arg(64)->Arg(512)->Arg(int(app::WorkHistory::DefaultBudget() >> 20))
         ->Iterations(1)->Unit(benchmark::kMillisecond);
