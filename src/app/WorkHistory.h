@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QSize>
 
-#include <optional>
 #include <deque>
+#include <optional>
 
 #include "surface/StoredPicture.h"
 
@@ -41,9 +41,13 @@ enum class WorkCommand {
 // undone by their inverse and the tile by taking its top-left quarter, so
 // they keep no pixels; a region copy or clear keeps the picture it replaced,
 // and the mirror pattern keeps its input, since the fold loses the triangle
-// above the diagonal. Kept pictures share memory with the pictures they were
-// taken from (the toolkit copies a shared picture before anyone draws on it),
-// so recording never copies pixels.
+// above the diagonal. A picture with transparent pixels, which the commands
+// read drawn over the background, is kept whole whatever the command. Kept
+// pictures share memory with the pictures they were taken from (the toolkit
+// copies a shared picture before anyone draws on it), so recording never
+// copies pixels; but a kept picture's memory cannot serve the next command.
+// The history relies on the work box showing its stored picture, as every
+// command leaves it.
 //
 // When the steps outgrow the budget the oldest are dropped; the newest step
 // is kept even when it alone exceeds the budget. Recording never fails.
@@ -110,7 +114,7 @@ private:
     void Trim();
 
     std::deque<Step> steps_;  // oldest first
-    std::size_t done_ = 0;     // steps_[0, done_) are done, the rest undone
+    std::size_t done_ = 0;    // steps_[0, done_) are done, the rest undone
     qsizetype heldBytes_ = 0;
     qsizetype budget_;
 };
