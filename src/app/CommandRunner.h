@@ -52,9 +52,13 @@ public:
     // operation runs on the answer.
     void Run(const CommandPolicy& policy, const Question& ask, const Answered& operation);
 
+    // The critical message of a refusal, under the default pointer; nothing
+    // for any other result. For what arrives outside a command too (an
+    // editor's late save that cannot be loaded).
+    void Report(const surface::Result& result);
+
 private:
     surface::Result Perform(const CommandPolicy& policy, const Operation& operation);
-    void Report(const surface::Result& result);
 
     surface::WindowPointer& pointer_;
 };

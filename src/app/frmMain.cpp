@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include "files/FileCommands.h"
 #include "files/LoadPictureFile.h"
 #include "imaging/Patterns.h"
+#include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "selection/SelectionCommands.h"
 #include "settings/Settings.h"
@@ -58,12 +60,17 @@ frmMain::frmMain() {
     CreateControls();
     CreateMenus();
     ConnectControls();
+    // At the exit a file the editor left unchanged goes.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &painter::EndLateSaveWatch);
     resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
     layout()->activate();
     Form_Load();
 }
 
-frmMain::~frmMain() = default;
+// The watch for an editor's late save loads into Picture1 and reports
+// through this window: it ends with the window, at the latest.
+frmMain::~frmMain() { painter::EndLateSaveWatch(); }
 
 float frmMain::ScaleWidth() const { return static_cast<float>(client_->width()); }
 float frmMain::ScaleHeight() const { return static_cast<float>(client_->height()); }
@@ -262,6 +269,7 @@ void frmMain::mnuFileExit_Click() { close(); }
 
 // The source pane is laid out again also when nothing was loaded.
 void frmMain::mnuFileOpen_Click() {
+    painter::EndLateSaveWatch();  // a late save must not replace the opened picture
     commands_.Run({.layOut = &ScrWindow1, .layOutAlways = true},
                   [this] { return files::AskPictureToOpen(this); },
                   [this](const QString& path) { return files::LoadPictureFile(path, *Picture1); });
@@ -275,6 +283,7 @@ void frmMain::mnuFileSaveas_Click() {
 
 // Of the files dropped, the first is loaded and the rest ignored.
 void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
+    painter::EndLateSaveWatch();
     commands_.Run({.layOut = &ScrWindow1, .layOutAlways = true},
                   [&] { return files::LoadPictureFile(dropped.value(0), *Picture1); });
 }
@@ -297,14 +306,22 @@ void frmMain::mnuTurnChild_Click(int index) {
 }
 
 void frmMain::mnuFilePaint_Click() {
-    commands_.Run({.needs = Picture1, .busy = true},
-                  [this] { return painter::EditPicture(*Picture1, settings::BmpExePath); });
+    commands_.Run({.needs = Picture1, .busy = true}, [this] {
+        return painter::EditPicture(*Picture1, settings::BmpExePath, LateSaveReporter());
+    });
 }
 
 void frmMain::mnuFilePaintnew_Click() {
     commands_.Run({.busy = true}, [this] {
-        return painter::EditNewPicture(*Picture1, *pctTmp, settings::BmpExePath);
+        return painter::EditNewPicture(*Picture1, *pctTmp, settings::BmpExePath,
+                                       LateSaveReporter());
     });
+}
+
+// A late save that cannot be loaded arrives after its command has returned;
+// it is told as any refusal is.
+painter::LateSaveReport frmMain::LateSaveReporter() {
+    return [this](const surface::Result& result) { commands_.Report(result); };
 }
 
 // A double click on the source picture edits it, exactly as the menu does.

@@ -6,6 +6,7 @@
 
 #include "app/CommandRunner.h"
 #include "imaging/Turns.h"
+#include "painter/LateSaveWatch.h"
 #include "selection/SelectionControls.h"
 #include "surface/MousePointer.h"
 #include "viewport/clsScrWindow.h"
@@ -53,6 +54,7 @@ private:
     void CreateMenus();
     void ConnectControls();
     selection::Rubberband Selection();
+    painter::LateSaveReport LateSaveReporter();
 
     void Form_Load();
     void Form_Resize();

@@ -66,8 +66,8 @@ QString ShowOpenDialog(QWidget* owner, const QString& initialDir, const QString&
 }
 
 QString ShowSaveDialog(QWidget* owner, const QString& defaultName, const QString& filter,
-                       const QString& caption) {
-    SaveDialog dialog(owner, caption);
+                       const QString& caption, const QString& initialDir) {
+    SaveDialog dialog(owner, caption, initialDir);
     Prepare(dialog, kSaveDialogName, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

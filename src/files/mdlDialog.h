@@ -19,9 +19,10 @@ QString ShowOpenDialog(QWidget* owner, const QString& initialDir, const QString&
 
 // Asks for a name to save under in an existing folder, with `defaultName`
 // in the name field; choosing an existing file asks before replacing it.
-// The name comes back as typed (no extension is added), with its full path,
-// or "" when the dialog is cancelled or closed.
+// The dialog starts in `initialDir`; an empty one leaves the folder to the
+// dialog. The name comes back as typed (no extension is added), with its
+// full path, or "" when the dialog is cancelled or closed.
 QString ShowSaveDialog(QWidget* owner, const QString& defaultName, const QString& filter,
-                       const QString& caption);
+                       const QString& caption, const QString& initialDir = QString());
 
 }  // namespace mdlDialog

@@ -1,5 +1,8 @@
 #include "imaging/CopySelection.h"
 
+#include <utility>
+
+#include "imaging/PictureTooLarge.h"
 #include "surface/Numbers.h"
 #include "surface/PictureBox.h"
 #include "surface/PictureFile.h"
@@ -18,7 +21,7 @@ float BorderOf(float outer, float client) {
 }  // namespace
 
 surface::Result CopySelection(surface::PictureBox& source, surface::PictureBox& work,
-                              const surface::SelectionShape& rectangle) {
+                              const surface::SelectionShape& rectangle, QImage (*allocate)(QSize)) {
     const surface::StoredPicture& picture = source.Picture();
     if (picture.IsEmpty()) return surface::Result::NothingToDo();
 
@@ -38,6 +41,13 @@ surface::Result CopySelection(surface::PictureBox& source, surface::PictureBox& 
     // selection exactly.
     const float borderX = BorderOf(work.Width(), work.ScaleWidth());
     const float borderY = BorderOf(work.Height(), work.ScaleHeight());
+
+    // The copy's memory comes first: without it the work picture stays as it
+    // was. A client area 0 wide or tall needs none.
+    const QSize client = work.ClientPixelsFor(width + borderX, height + borderY);
+    QImage pixels = client.isEmpty() ? QImage() : allocate(client);
+    if (!client.isEmpty() && pixels.isNull()) return RefusedAsTooLarge(surface::Refusal::NoMemory);
+
     work.SetWidth(width + borderX);
     work.SetHeight(height + borderY);
 
@@ -46,6 +56,10 @@ surface::Result CopySelection(surface::PictureBox& source, surface::PictureBox& 
     // the source picture's edge.
     work.SetPicture(surface::LoadPicture());
     work.Cls();
+    if (!client.isEmpty()) {
+        QImage& drawing = work.DrawingToOverwrite([&](QSize) { return std::move(pixels); });
+        drawing.fill(work.BackColor().rgb());
+    }
 
     if (width == 0 || height == 0) {
         // The box is empty in one direction; nothing shows.

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QImage>
+#include <QSize>
+
+#include "imaging/PixelBuffers.h"
 #include "surface/Result.h"
 
 namespace surface {
@@ -13,8 +17,12 @@ namespace mdlBitmap {
 // work box, pixel for pixel, and stores that copy as the work picture. A
 // rectangle of at most 1 x 1 pixel empties the work picture and its box; so
 // does one 0 pixels wide or tall, which leaves the box 0 wide or tall.
-// Nothing to do, changing nothing, when the source picture is empty.
+// Nothing to do, changing nothing, when the source picture is empty. The
+// copy's memory is taken from `allocate` before anything changes: refused
+// as NoMemory, the work box and its picture as they were, when it cannot
+// supply it.
 surface::Result CopySelection(surface::PictureBox& source, surface::PictureBox& work,
-                              const surface::SelectionShape& rectangle);
+                              const surface::SelectionShape& rectangle,
+                              QImage (*allocate)(QSize) = imaging::NewPixelBuffer);
 
 }  // namespace mdlBitmap

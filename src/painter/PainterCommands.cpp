@@ -3,9 +3,10 @@
 #include <QColor>
 #include <QPointer>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include "painter/EditorStart.h"
+#include "painter/LateSaveWatch.h"
+#include "painter/ReloadEditedFile.h"
 #include "painter/WrittenFile.h"
 #include "painter/mdlFunction.h"
 #include "surface/FileStamp.h"
@@ -38,23 +39,25 @@ Result RefusedWhileWaiting() {
 }
 
 // Writes the picture to the temporary file. Whatever is at that name is
-// removed first rather than written into, so a link or a second name of
-// another file there is never written through.
+// removed first rather than written into, and the file is made new, so a
+// link or a second name of another file there is never written through.
 QString WriteTempFile(const surface::StoredPicture& picture, const QString& path) {
     surface::Kill(path);
-    return surface::SavePicture(picture, path);
+    return surface::SavePicture(picture, path, surface::FileKind::ScratchFile);
 }
 
 // The shared steps of both operations, from writing the file to the end.
 Result EditInPainter(surface::PictureBox& target, surface::StoredPicture picture,
-                     const QString& editor, std::chrono::milliseconds poll) {
-    const QString folder = mdlFunction::GetTempFolder();
-    if (folder.isEmpty()) {
-        return Result::Refused(Refusal::NoTempFolder,
-                               QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません\n") +
-                                   QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+                     const QString& editor, const LateSaveReport& reportLate,
+                     std::chrono::milliseconds poll) {
+    EndLateSaveWatch();
+    const mdlFunction::TempFolder folder = mdlFunction::FindTempFolder();
+    if (folder.path.isEmpty()) {
+        return Result::Refused(
+            Refusal::NoTempFolder,
+            QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません\n%1\n(%2)").arg(folder.tried, folder.reason));
     }
-    const QString file = folder + QString::fromUtf16(kTempFileName);
+    const QString file = folder.path + QString::fromUtf16(kTempFileName);
     if (const QString reason = WriteTempFile(picture, file); !reason.isEmpty()) {
         return Result::Refused(Refusal::NotWritten,
                                QStringLiteral("一時ﾌｧｲﾙを作成できません\n%1\n%2").arg(file, reason));
@@ -86,17 +89,13 @@ Result EditInPainter(surface::PictureBox& target, surface::StoredPicture picture
         return Result::NothingToDo();
     }
     if (EditorSaved(written, file)) {
-        surface::LoadResult loaded = surface::LoadPicture(file);
-        if (!loaded.ok()) {
-            // The editor's work may be in that file: it is kept for the user.
-            return Result::Refused(
-                Refusal::Unreadable,
-                QStringLiteral("編集したﾌｧｲﾙを読み込めません\n%1\n%2\nﾌｧｲﾙはそのまま残してあります")
-                    .arg(file, loaded.error));
-        }
-        if (box) box->SetPicture(loaded.picture);
+        const Result reloaded = ReloadEditedFile(box, file, true);
+        if (reloaded.IsDone()) surface::Kill(file);
+        return reloaded;
     }
-    surface::Kill(file);
+    // Unchanged: the editor may have handed the file on and save it later.
+    if (box) WatchForLateSave(*box, file, poll, reportLate);
+    else surface::Kill(file);
     return Result::Done();
 }
 
@@ -105,21 +104,22 @@ Result EditInPainter(surface::PictureBox& target, surface::StoredPicture picture
 bool PainterWaiting() { return waiting; }
 
 Result EditPicture(surface::PictureBox& picture, const QString& editor,
-                   std::chrono::milliseconds poll) {
+                   const LateSaveReport& reportLate, std::chrono::milliseconds poll) {
     if (picture.Picture().IsEmpty()) return Result::NothingToDo();
     if (waiting) return RefusedWhileWaiting();
     const RunningCommand running;
-    return EditInPainter(picture, picture.Picture(), editor, poll);
+    return EditInPainter(picture, picture.Picture(), editor, reportLate, poll);
 }
 
 Result EditNewPicture(surface::PictureBox& picture, surface::PictureBox& scratch,
-                      const QString& editor, std::chrono::milliseconds poll) {
+                      const QString& editor, const LateSaveReport& reportLate,
+                      std::chrono::milliseconds poll) {
     if (waiting) return RefusedWhileWaiting();
     const RunningCommand running;
     scratch.SetWidth(100);
     scratch.SetHeight(100);
     scratch.SetBackColor(QColor(255, 255, 255));
-    return EditInPainter(picture, scratch.Image(), editor, poll);
+    return EditInPainter(picture, scratch.Image(), editor, reportLate, poll);
 }
 
 }  // namespace painter

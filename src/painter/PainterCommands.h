@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "painter/LateSaveWatch.h"
 #include "painter/mdlFunction.h"
 #include "surface/Result.h"
 
@@ -24,14 +25,18 @@ inline constexpr char16_t kTempFileName[] = u"prismuletmp.bmp";
 // (EditorRunning), when the temporary folder or file cannot be made
 // (NoTempFolder, NotWritten), when the editor is not there (EditorMissing)
 // or cannot be started (EditorFailed), and when what it saved cannot be read
-// back (Unreadable; the file is then kept for the user).
+// back or is gone (Unreadable; a file that is there is then kept for the
+// user). When the editor ends without having changed the file, the file is
+// kept and watched for a later save (LateSaveWatch.h), once per `poll`;
+// what such a save cannot load is told to `reportLate`.
 surface::Result EditPicture(surface::PictureBox& picture, const QString& editor,
+                            const LateSaveReport& reportLate,
                             std::chrono::milliseconds poll = mdlFunction::kPollInterval);
 
 // The same with a plain white 100 x 100 picture drawn on `scratch`;
 // `picture` changes only when the editor saves.
 surface::Result EditNewPicture(surface::PictureBox& picture, surface::PictureBox& scratch,
-                               const QString& editor,
+                               const QString& editor, const LateSaveReport& reportLate,
                                std::chrono::milliseconds poll = mdlFunction::kPollInterval);
 
 // True while one of them waits for its editor. Another one asked for

@@ -3,13 +3,17 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include "painter/TempFileEntry.h"
+
 namespace painter {
 
 namespace {
 
 QByteArray ContentDigest(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    const TempFileEntry entry = TempFileEntry::Open(path);
+    if (!entry.IsOpen()) return {};
+    QFile file;
+    if (!file.open(entry.Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     if (!hash.addData(&file)) return {};
     return hash.result();

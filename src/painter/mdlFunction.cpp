@@ -8,9 +8,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "surface/ErrorReasons.h"
 
 namespace mdlFunction {
 
@@ -29,27 +32,38 @@ bool MakePrivateFolder(const QString& path) {
     return ::mkdir(QFile::encodeName(path).constData(), S_IRWXU) == 0 && IsPrivateFolder(path);
 }
 
+TempFolder Found(const QString& folder) { return {folder + QLatin1Char('/'), {}, {}}; }
+
 }  // namespace
 
-QString GetTempFolder() {
+TempFolder FindTempFolder() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    if (base.isEmpty()) return {};
+    if (base.isEmpty()) {
+        // The toolkit gives no location when TMPDIR names no folder.
+        const QString named = qEnvironmentVariable("TMPDIR");
+        if (!named.isEmpty())
+            return {{}, named, QStringLiteral("環境変数 TMPDIR が示すﾌｫﾙﾀﾞがありません")};
+        return {{}, QStringLiteral("/tmp"), QStringLiteral("ｼｽﾃﾑの一時ﾌｫﾙﾀﾞがありません")};
+    }
     const QString usual =
         QDir::cleanPath(base + QStringLiteral("/prismule-") + QString::number(::geteuid()));
-    if (IsPrivateFolder(usual) || MakePrivateFolder(usual)) return usual + QLatin1Char('/');
+    if (IsPrivateFolder(usual) || MakePrivateFolder(usual)) return Found(usual);
 
     // The usual name is taken by something not to be trusted. A fresh folder
     // is made once per temporary location and kept while it stays private.
     static QHash<QString, QString> freshFolders;
     const auto known = freshFolders.constFind(base);
-    if (known != freshFolders.cend() && IsPrivateFolder(*known)) return *known + QLatin1Char('/');
+    if (known != freshFolders.cend() && IsPrivateFolder(*known)) return Found(*known);
     QByteArray pattern = QFile::encodeName(usual + QStringLiteral("-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) return {};
+    if (!::mkdtemp(pattern.data())) return {{}, base, surface::ErrnoReason(errno)};
     const QString fresh = QFile::decodeName(pattern);
-    if (!IsPrivateFolder(fresh)) return {};
+    if (!IsPrivateFolder(fresh))
+        return {{}, fresh, QStringLiteral("ほかのﾕｰｻﾞｰが開けないﾌｫﾙﾀﾞを作成できません")};
     freshFolders.insert(base, fresh);
-    return fresh + QLatin1Char('/');
+    return Found(fresh);
 }
+
+QString GetTempFolder() { return FindTempFolder().path; }
 
 bool WaitForTerm(QProcess* process, std::chrono::milliseconds pollInterval) {
     if (!process || process->state() == QProcess::NotRunning) return false;

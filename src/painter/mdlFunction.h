@@ -19,6 +19,14 @@ inline constexpr std::chrono::milliseconds kPollInterval{1000};
 // Empty when no such folder can be made.
 QString GetTempFolder();
 
+// The same, with what stood in the way when no folder can be had.
+struct TempFolder {
+    QString path;    // as GetTempFolder() returns it
+    QString tried;   // when `path` is empty: where the folder was to be made
+    QString reason;  // when `path` is empty: why it could not be, for the user
+};
+TempFolder FindTempFolder();
+
 // Waits until `process` has ended while the window keeps handling its events
 // (repaints, menus, timers), looking once per poll, the first time one poll
 // after the call; so a program that hands the file on and ends at once is

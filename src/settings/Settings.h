@@ -13,16 +13,31 @@ extern QString BmpExePath;
 inline constexpr QLatin1String kSettingsSection("Path");
 inline constexpr QLatin1String kBmpExeKey("BMPExe");
 
-// The settings file: the program's folder, the program file's name without
-// its extension, ".ini". Built afresh on every call from the name the program
-// runs under, so a renamed program uses a settings file of its new name.
+// The settings file of this run. The file beside the program comes first:
+// while it exists, or while the program's folder can take a new file, it is
+// the one read and written (a portable copy keeps its settings with it).
+// Otherwise, for a program installed into a folder the user cannot write,
+// it is the user's own file (PerUserSettingsFilePath). Decided afresh on
+// every call, from the name the program runs under, so a renamed program
+// uses a settings file of its new name.
 QString SettingsFilePath();
 
-// The settings file that belongs to the program file `executablePath`.
+// SettingsFilePath() for a write: when that is the user's own file, its
+// folder is made first (readable by the user alone), so the write can
+// succeed. A folder that cannot be made is left to the write to report.
+QString SettingsFileForWriting();
+
+// The settings file that belongs to the program file `executablePath`: its
+// folder, its name without the extension, ".ini".
 QString SettingsFilePathFor(const QString& executablePath);
 
-// For tests only: while `path` is not empty, SettingsFilePath() returns it
-// instead, so tests never touch the file beside the test program.
+// The user's own settings file: prismule/prismule.ini in the user's
+// configuration folder ($XDG_CONFIG_HOME, else ~/.config).
+QString PerUserSettingsFilePath();
+
+// For tests only: while `path` is not empty, SettingsFilePath() and
+// SettingsFileForWriting() return it instead, so tests never touch the file
+// beside the test program nor the user's own.
 void SetSettingsFilePathForTesting(const QString& path);
 
 }  // namespace settings

@@ -68,12 +68,13 @@ void frmOption::Form_Load() { cmbBmpApp->setText(BmpExePath); }
 
 void frmOption::cmdOK_Click() {
     BmpExePath = cmbBmpApp->text();
-    const QString file = SettingsFilePath();
-    if (mdlIni::WriteIniString(file, kSettingsSection, kBmpExeKey, BmpExePath) == 0) {
+    const QString file = SettingsFileForWriting();
+    QString reason;
+    if (mdlIni::WriteIniString(file, kSettingsSection, kBmpExeKey, BmpExePath, &reason) == 0) {
         // Saying nothing would let the user believe the setting was saved.
-        surface::MsgBox(QStringLiteral("設定ﾌｧｲﾙ %1 に書き込めませんでした。\n"
+        surface::MsgBox(QStringLiteral("設定ﾌｧｲﾙ %1 に書き込めませんでした。\n(%2)\n"
                                        "この設定はﾌﾟﾛｸﾞﾗﾑを終了するまでの間だけ有効です。")
-                            .arg(file),
+                            .arg(file, reason),
                         surface::vbCritical);
     }
     accept();

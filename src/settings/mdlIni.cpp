@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 #include <vector>
+
+#include "surface/CheckedFileWrite.h"
 
 namespace mdlIni {
 
@@ -211,30 +212,30 @@ QString ReadIniString(const QString& file, const QString& section, const QString
 }
 
 std::int32_t WriteIniString(const QString& file, const QString& section, const QString& key,
-                            const QString& text) {
-    if (file.isEmpty() || HoldsLineBreakOrNul(section) || HoldsLineBreakOrNul(key) ||
-        HoldsLineBreakOrNul(text)) {
+                            const QString& text, QString* reason) {
+    const auto refuse = [reason](const QString& why) {
+        if (reason) *reason = why;
         return 0;
-    }
+    };
+    if (file.isEmpty()) return refuse(QStringLiteral("ﾌｧｲﾙ名がありません"));
+    if (HoldsLineBreakOrNul(section) || HoldsLineBreakOrNul(key) || HoldsLineBreakOrNul(text))
+        return refuse(QStringLiteral("改行を含む値は書き込めません"));
     const QFileInfo info(file);
     QByteArray bytes;
     if (info.exists() || info.isSymLink()) {
         // What is there must be kept, so it must be a file we can read whole.
-        if (!info.isFile() || IsReadOnly(info)) return 0;
+        if (!info.isFile()) return refuse(QStringLiteral("通常のﾌｧｲﾙではありません"));
+        if (IsReadOnly(info)) return refuse(QStringLiteral("読み取り専用のﾌｧｲﾙです"));
         std::optional<QByteArray> old = ReadRegularFile(file);
-        if (!old) return 0;
+        if (!old) return refuse(QStringLiteral("今のﾌｧｲﾙを読み込めません"));
         bytes = std::move(*old);
     }
     const QByteArray updated = WithValue(bytes, section, key, text);
 
-    // The new content replaces the file only once it is complete on disk.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return 0;
-    if (out.write(updated) != updated.size()) {
-        out.cancelWriting();
-        return 0;
-    }
-    return out.commit() ? 1 : 0;
+    // The new content replaces the file only once every byte of it is on disk.
+    const surface::WriteResult written = surface::CheckedFileWrite(file, updated);
+    if (!written.ok()) return refuse(written.reason);
+    return 1;
 }
 
 }  // namespace mdlIni

@@ -22,11 +22,13 @@ QString ReadIniString(const QString& file, const QString& section, const QString
 
 // Sets `key` in `section` of `file` to `text`, creating the file, the section
 // and the key as needed; every other line stays byte for byte. The file is
-// replaced as a whole only once the new content is complete, so a failed write
-// leaves the old file as it was. Nonzero on success, 0 when the file cannot be
-// written (read-only, its folder missing or unwritable, a folder in its place)
-// or when an argument holds a line break or NUL, which would corrupt the file.
+// replaced as a whole only once every byte of the new content is on disk, so
+// a failed write (a full disk too) leaves the old file as it was. Nonzero on
+// success, 0 when the file cannot be written (read-only, its folder missing
+// or unwritable, a folder in its place, no room) or when an argument holds a
+// line break or NUL, which would corrupt the file; then `reason`, when given,
+// says why, for the user.
 std::int32_t WriteIniString(const QString& file, const QString& section, const QString& key,
-                            const QString& text);
+                            const QString& text, QString* reason = nullptr);
 
 }  // namespace mdlIni

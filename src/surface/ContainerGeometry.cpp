@@ -11,6 +11,7 @@ void PlaceInContainer(QWidget& control, float left, float top, float width, floa
     const int offset = ContainerOffset(control.parentWidget());
     control.setGeometry(ToPixels(left) + offset, ToPixels(top) + offset,
                         ToPixels(width < 0 ? 0 : width), ToPixels(height < 0 ? 0 : height));
+    ClipToContainerClient(control);
 }
 
 }  // namespace surface

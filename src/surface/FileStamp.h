@@ -6,19 +6,27 @@
 namespace surface {
 
 // What a file's directory entry says about its last change. Two stamps that
-// compare equal mean the file was not rewritten, as far as its modification
-// time at full resolution and its size can tell.
+// compare equal mean the entry was not rewritten or replaced, as far as its
+// modification and change times at full resolution, its size and its
+// identity can tell: the change time moves on every write, also when a
+// program sets the modification time back.
 struct FileStamp {
-    bool exists = false;  // a regular file is there (a link is followed)
+    bool exists = false;  // a regular file is there, the entry itself
+    unsigned type = 0;    // the entry's kind (S_IFMT bits); 0 when nothing is there
     qint64 seconds = 0;   // last modification, seconds since the epoch
     qint64 nanoseconds = 0;
+    qint64 changeSeconds = 0;  // last change of content or attributes
+    qint64 changeNanoseconds = 0;
     qint64 size = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
 
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-// The file's last-modified date and time at the resolution the file system
-// keeps, with its size; `exists` is false when no regular file is there.
+// The last-modified date and time of the entry at `path` at the resolution
+// the file system keeps, with its size and identity. A link is looked at
+// itself, never followed: `exists` is false unless a regular file is there.
 FileStamp FileDateTime(const QString& path);
 
 // Deletes the directory entry at `path`: a link itself, never its target.

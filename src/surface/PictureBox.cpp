@@ -92,6 +92,25 @@ int ContainerOffset(const QWidget* container) {
     return 0;
 }
 
+void ClipToContainerClient(QWidget& control) {
+    const int b = ContainerOffset(control.parentWidget());
+    if (b == 0) {
+        if (!control.mask().isEmpty()) control.clearMask();
+        return;
+    }
+    const QRect client = control.parentWidget()->rect().adjusted(b, b, -b, -b);
+    const QRect shown = (client & control.geometry()).translated(-control.pos());
+    if (shown == control.rect()) {
+        if (!control.mask().isEmpty()) control.clearMask();
+    } else if (shown.isEmpty()) {
+        // An empty mask means no mask at all; one pixel outside the control
+        // hides all of it.
+        control.setMask(QRegion(-1, -1, 1, 1));
+    } else if (control.mask() != QRegion(shown)) {
+        control.setMask(shown);
+    }
+}
+
 float ContainerScaleWidth(const QWidget* container) {
     if (const auto* box = qobject_cast<const PictureBox*>(container)) return box->ScaleWidth();
     return static_cast<float>(container->width());
@@ -122,8 +141,20 @@ void PictureBox::Resized() { InvalidateDrawing(); }
 float PictureBox::ScaleWidth() const { return std::max(0.0f, width_ - 2.0f * BorderWidth()); }
 float PictureBox::ScaleHeight() const { return std::max(0.0f, height_ - 2.0f * BorderWidth()); }
 
-QSize PictureBox::ClientPixels() const {
-    return {std::max(0, ToPixels(ScaleWidth())), std::max(0, ToPixels(ScaleHeight()))};
+QSize PictureBox::ClientPixelsFor(float width, float height) const {
+    const float border = 2.0f * BorderWidth();
+    return {std::max(0, ToPixels(std::max(0.0f, width - border))),
+            std::max(0, ToPixels(std::max(0.0f, height - border)))};
+}
+
+QSize PictureBox::ClientPixels() const { return ClientPixelsFor(width_, height_); }
+
+void PictureBox::Place() {
+    FloatGeometry::Place();
+    // The controls inside a framed box keep within its client area as it moves.
+    if (BorderWidth() > 0)
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            ClipToContainerClient(*child);
 }
 
 void PictureBox::SetPicture(const StoredPicture& picture) {
@@ -325,8 +356,12 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // The toolkit reports the second press of a double click only as a double
-// click, never as a press of its own.
-void PictureBox::mouseDoubleClickEvent(QMouseEvent*) { emit DblClick(); }
+// click, never as a press of its own, and for any button. Only the left
+// button double-clicks; for the others it is just another press.
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit DblClick();
+    else mousePressEvent(event);
+}
 
 bool PictureBox::AcceptsDrag(const QMimeData* data) const {
     if (!data) return false;

@@ -38,6 +38,9 @@ public:
     float ScaleWidth() const;
     float ScaleHeight() const;
     int BorderWidth() const { return border_ == Border::None ? 0 : kSingleBorderWidth; }
+    // The client area in whole pixels, the size of the drawing, that an
+    // outer size would give this box.
+    QSize ClientPixelsFor(float width, float height) const;
 
     // The stored picture. With AutoSize on, assigning a non-empty picture
     // makes the client area the picture's size.
@@ -103,11 +106,12 @@ signals:
     void MouseDown(int button, int shift, float x, float y);
     void MouseMove(int button, int shift, float x, float y);
     void MouseUp(int button, int shift, float x, float y);
-    void DblClick();
+    void DblClick();  // the left button's only
     void OLEDragDrop(const QStringList& files);
     void DragDrop(QObject* source, float x, float y);
 
 protected:
+    void Place() override;
     void Resized() override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -143,6 +147,11 @@ private:
 // Client-area offset of a widget's children: the border of a picture box,
 // 0 for any other container.
 int ContainerOffset(const QWidget* container);
+
+// Keeps what a control shows (and where it takes the mouse) within its
+// container's client area: the toolkit clips a child at its parent's outer
+// edge only, so a picture larger than a framed pane would cover the frame.
+void ClipToContainerClient(QWidget& control);
 
 // A container's client size (ScaleWidth, ScaleHeight) in pixels.
 float ContainerScaleWidth(const QWidget* container);

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
+#include "surface/CheckedFileWrite.h"
 #include "surface/Numbers.h"
 #include "surface/PictureReader.h"
 
@@ -34,7 +34,7 @@ LoadResult LoadPicture(const QString& path) {
     return ReadPicture(reader);
 }
 
-QString SavePicture(const StoredPicture& picture, const QString& path) {
+QString SavePicture(const StoredPicture& picture, const QString& path, FileKind kind) {
     const QImage& image = picture.image;
     if (image.isNull()) return QStringLiteral("保存する画像がありません");
     if (!FitsPictureLimits(image.width(), image.height()))
@@ -44,17 +44,13 @@ QString SavePicture(const StoredPicture& picture, const QString& path) {
     if (picture.fromIcon && (image.width() > kMaxIconSide || image.height() > kMaxIconSide))
         return QStringLiteral("ｱｲｺﾝとして保存できる大きさ (%1 × %1 ﾋﾟｸｾﾙ) を超えています").arg(kMaxIconSide);
 
-    // Written beside the target and moved over it only when complete, so a
-    // failure at any point leaves an existing file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return CannotSave(file.errorString());
-    QImageWriter writer(&file, picture.fromIcon ? "ico" : "bmp");
-    if (!writer.write(image)) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-        file.cancelWriting();
-        return CannotSave(reason);
-    }
-    if (!file.commit()) return CannotSave(file.errorString());
+    const ContentProducer encode = [&picture](FileSink& sink) {
+        FileSinkDevice device(sink);
+        QImageWriter writer(&device, picture.fromIcon ? "ico" : "bmp");
+        return writer.write(picture.image) ? QString() : writer.errorString();
+    };
+    const WriteResult written = CheckedFileWrite(path, encode, {kind});
+    if (!written.ok()) return CannotSave(written.reason);
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "surface/CheckedFileWrite.h"
 #include "surface/StoredPicture.h"
 
 namespace surface {
@@ -27,7 +28,10 @@ inline StoredPicture LoadPicture() { return {}; }
 // Writes a picture to `path`, creating or replacing the file: a picture read
 // from an icon file in icon form, every other picture as a 24-bit BMP file
 // whatever the name. Returns an empty string on success, else the reason for
-// the user; a failed write leaves an existing file byte for byte as it was.
-QString SavePicture(const StoredPicture& picture, const QString& path);
+// the user. Every byte is checked written (see CheckedFileWrite): a failed
+// write of a user's file leaves an existing file byte for byte as it was, one
+// of a scratch file leaves nothing behind.
+QString SavePicture(const StoredPicture& picture, const QString& path,
+                    FileKind kind = FileKind::UserFile);
 
 }  // namespace surface

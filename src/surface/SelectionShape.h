@@ -6,9 +6,10 @@
 
 namespace surface {
 
-// A rectangle outline over a picture box: dash-dot-dot, no fill, never part
-// of the picture's pixels, and transparent for the mouse so the picture below
-// gets every event.
+// A rectangle outline over a picture box: the border pixels of its rectangle
+// in black dash-dot-dot, no fill, never part of the picture's pixels, and
+// transparent for the mouse so the picture below gets every event. A
+// rectangle 0 wide or tall has no pixels and shows nothing.
 class SelectionShape : public FloatGeometry<QWidget> {
     Q_OBJECT
 
@@ -19,7 +20,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void Place() override;
 };
 
 }  // namespace surface

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "app/SmallCommands.h"
@@ -53,6 +54,8 @@ private slots:
     void settingsCommandShowsTheOptionsModally();
     void imageMenuTransformsTheWorkPicture();
     void doubleClickOnAnEmptySourceStartsNothing();
+    void onlyTheLeftButtonsDoubleClickStartsTheEditor_data();
+    void onlyTheLeftButtonsDoubleClickStartsTheEditor();
     void versionBox();
     void exitClosesTheWindow();
 };
@@ -387,6 +390,37 @@ void FrmMainTest::doubleClickOnAnEmptySourceStartsNothing() {
     QTest::mouseDClick(w.Picture1, Qt::LeftButton, {}, QPoint(1, 1));
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown.first().prompt, QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません"));
+    QCOMPARE(form.MousePointer(), 0);
+    settings::BmpExePath.clear();
+}
+
+void FrmMainTest::onlyTheLeftButtonsDoubleClickStartsTheEditor_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("startsTheEditor");
+    QTest::newRow("left") << Qt::LeftButton << true;
+    QTest::newRow("right") << Qt::RightButton << false;
+    QTest::newRow("middle") << Qt::MiddleButton << false;
+}
+
+// Two quick clicks on the source picture, through the window system.
+void FrmMainTest::onlyTheLeftButtonsDoubleClickStartsTheEditor() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, startsTheEditor);
+    frmMain form;
+    MainWindowProbe w(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    w.Picture1->SetPicture({Filled(100, 100, 0xff102030), false});
+    surface::MsgBoxRecorder boxes;
+    settings::BmpExePath = QStringLiteral("/nonexistent/editor");  // a start says it is missing
+
+    QSignalSpy releases(w.Picture1, &PictureBox::MouseUp);
+    QTest::mouseDClick(form.windowHandle(), button, {}, w.Picture1->mapTo(&form, QPoint(5, 5)));
+    QTRY_COMPARE(releases.count(), 2);  // both clicks have been handled
+
+    QCOMPARE(boxes.shown.size(), startsTheEditor ? 1 : 0);
+    if (startsTheEditor)
+        QCOMPARE(boxes.shown.first().prompt, QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません"));
     QCOMPARE(form.MousePointer(), 0);
     settings::BmpExePath.clear();
 }

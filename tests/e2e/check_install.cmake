@@ -22,7 +22,7 @@ if(NOT EXISTS "${desktop}")
   message(FATAL_ERROR "no menu entry at share/applications/prismule.desktop")
 endif()
 file(STRINGS "${desktop}" lines)
-foreach(wanted "Name=Prismule" "Exec=prismule" "Icon=prismule" "Categories=Graphics;"
+foreach(wanted "Name=Prismule" "Exec=prismule %f" "Icon=prismule" "Categories=Graphics;"
                "MimeType=image/bmp;image/jpeg;image/x-icon;")
   list(FIND lines "${wanted}" at)
   if(at EQUAL -1)

@@ -30,6 +30,8 @@ private slots:
     void cancelGivesEmpty_data();
     void cancelGivesEmpty();
     void saveOffersTheDefaultName();
+    void dialogsStartInTheGivenFolder_data();
+    void dialogsStartInTheGivenFolder();
     void saveAddsNoExtension_data();
     void saveAddsNoExtension();
     void saveAsksBeforeReplacing();
@@ -51,6 +53,11 @@ private:
     static QString RunSave() {
         return mdlDialog::ShowSaveDialog(nullptr, QStringLiteral("untitled.bmp"),
                                          files::SavePictureFilter(), QStringLiteral("名前をつけて保存"));
+    }
+    static QString RunSaveIn(const QString& initialDir) {
+        return mdlDialog::ShowSaveDialog(nullptr, QStringLiteral("untitled.bmp"),
+                                         files::SavePictureFilter(), QStringLiteral("名前をつけて保存"),
+                                         initialDir);
     }
 
     QTemporaryDir dir_;
@@ -279,6 +286,36 @@ void tst_mdlDialog::saveOffersTheDefaultName() {
     QCOMPARE(offered, QStringLiteral("untitled.bmp"));
     QCOMPARE(result, QDir(shownFolder).filePath("untitled.bmp"));
     QVERIFY(!QFile::exists(result));  // choosing a name writes nothing
+}
+
+void tst_mdlDialog::dialogsStartInTheGivenFolder_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("open") << false;
+    QTest::newRow("save") << true;
+}
+
+// The folder given is the one shown, and confirming the offered name saves
+// there.
+void tst_mdlDialog::dialogsStartInTheGivenFolder() {
+    QFETCH(bool, save);
+    QTemporaryDir folder;
+    const QString start = QDir(folder.path()).canonicalPath();
+    const char* name = save ? kSaveDialogName : kOpenDialogName;
+
+    QString shown;
+    DialogDriver driver;
+    driver.Then(
+        "the dialog", [name](QWidget* w) { return AsFileDialog(w, name); },
+        [&, name](QWidget* w) {
+            QFileDialog* dialog = AsFileDialog(w, name);
+            shown = dialog->directory().canonicalPath();
+            if (save) ClickAccept(dialog);
+            else dialog->reject();
+        });
+    const QString result = save ? RunSaveIn(start) : RunOpen(start);
+    QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
+    QCOMPARE(shown, start);
+    QCOMPARE(result, save ? QDir(start).filePath(QStringLiteral("untitled.bmp")) : QString());
 }
 
 void tst_mdlDialog::saveAddsNoExtension_data() {

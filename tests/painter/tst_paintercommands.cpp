@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "PainterTestKit.h"
+#include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "painter/mdlFunction.h"
 #include "surface/MsgBox.h"
@@ -34,6 +35,8 @@ const QString kCannotWrite = QStringLiteral("一時ﾌｧｲﾙを作成でき�
 const QString kNoTempFolder = QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません");
 const QString kCannotReload = QStringLiteral("編集したﾌｧｲﾙを読み込めません");
 const QString kStillWaiting = QStringLiteral("画像処理ｿﾌﾄの終了を待っています");
+const QString kKeptLine = QStringLiteral("ﾌｧｲﾙはそのまま残してあります");
+const QString kGoneLine = QStringLiteral("ﾌｧｲﾙが削除または移動されています");
 
 bool AnyNamedLike(const QString& folder, const QString& prefix) {
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -80,13 +83,22 @@ private:
         QDir().mkpath(QFileInfo(path).absolutePath());
         return WriteEditor(path, body) ? path : QString();
     }
-    // The two operations on the test's boxes, with the editor set in editor_.
-    surface::Result Edit() { return painter::EditPicture(*Picture1_, editor_, kQuickPoll); }
+    // The two operations on the test's boxes, with the editor set in editor_;
+    // what a watch for a late save reports lands in late_.
+    surface::Result Edit() {
+        return painter::EditPicture(*Picture1_, editor_, ReportLate(), kQuickPoll);
+    }
     surface::Result EditNew() {
-        return painter::EditNewPicture(*Picture1_, *pctTmp_, editor_, kQuickPoll);
+        return painter::EditNewPicture(*Picture1_, *pctTmp_, editor_, ReportLate(), kQuickPoll);
+    }
+    painter::LateSaveReport ReportLate() {
+        return [this](const surface::Result& result) { late_ << result; };
     }
     static void ExpectRefused(const surface::Result& result, Refusal reason, const QString& prompt,
                               bool exact);
+    // An editor that ended without changing the file: the file stays, watched
+    // for a later save, until the watch ends (here as at the exit).
+    void ExpectKeptUntilTheWatchEnds(const QString& file) const;
 
     QTemporaryDir root_;
     QByteArray originalPath_;
@@ -97,6 +109,7 @@ private:
     PictureBox* pctTmp_ = nullptr;
     // The operations only report: a message box of theirs is a fault.
     std::unique_ptr<surface::MsgBoxRecorder> messages_;
+    QList<surface::Result> late_;
 };
 
 void PainterCommandsTest::initTestCase() {
@@ -110,6 +123,7 @@ void PainterCommandsTest::init() {
     QVERIFY(QDir().mkpath(dir_));
     UseTempLocation(dir_ + QStringLiteral("/temp with blanks"));
     editor_.clear();
+    late_.clear();
     messages_ = std::make_unique<surface::MsgBoxRecorder>();
 
     host_ = std::make_unique<QWidget>();
@@ -128,11 +142,13 @@ void PainterCommandsTest::init() {
 }
 
 void PainterCommandsTest::cleanup() {
+    painter::EndLateSaveWatch();
     qputenv("PATH", originalPath_);
     host_.reset();
     const auto shown = messages_->shown;
     messages_.reset();
     QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).prompt));
+    QVERIFY2(late_.isEmpty(), qPrintable(late_.isEmpty() ? QString() : late_.first().Message()));
 }
 
 void PainterCommandsTest::ExpectRefused(const surface::Result& result, Refusal reason,
@@ -143,34 +159,43 @@ void PainterCommandsTest::ExpectRefused(const surface::Result& result, Refusal r
     else QVERIFY2(result.Message().startsWith(prompt), qPrintable(result.Message()));
 }
 
+void PainterCommandsTest::ExpectKeptUntilTheWatchEnds(const QString& file) const {
+    QVERIFY(painter::WatchingForLateSave());
+    QVERIFY(QFileInfo::exists(file));
+    painter::EndLateSaveWatch();
+    QVERIFY(!painter::WatchingForLateSave());
+    QVERIFY(!QFileInfo::exists(file));
+}
+
 void PainterCommandsTest::editorResultComesBackWithoutLoss_data() {
     // Placeholders: BIG is a 37 x 23 red picture, SAME a 20 x 10 red one
     // (the size of the file handed over), STAMP a scratch file.
     QTest::addColumn<QString>("body");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QRgb>("colour");
-    QTest::addColumn<bool>("message");
-    QTest::addColumn<bool>("fileRemains");
+    QTest::addColumn<QString>("said");  // what the refusal says; empty: done
+    QTest::addColumn<QString>("left");  // the file afterwards: "gone", "kept" or "watched"
     QTest::newRow("editor saves a changed picture")
-        << "cp BIG \"$1\"" << QSize(37, 23) << kRed << false << false;
-    QTest::newRow("editor ends without saving") << "exit 0" << QSize(20, 10) << kBlue << false << false;
+        << "cp BIG \"$1\"" << QSize(37, 23) << kRed << "" << "gone";
+    QTest::newRow("editor ends without saving") << "exit 0" << QSize(20, 10) << kBlue << "" << "watched";
     QTest::newRow("editor saves within the same second")
         << "s=$(stat -c %Y \"$1\")\ncp BIG \"$1\"\ntouch -d \"@$s\" \"$1\"" << QSize(37, 23) << kRed
-        << false << false;
+        << "" << "gone";
     QTest::newRow("editor saves and keeps the time stamp")
         << "touch -r \"$1\" STAMP\ncp SAME \"$1\"\ntouch -r STAMP \"$1\"" << QSize(20, 10) << kRed
-        << false << false;
+        << "" << "gone";
     QTest::newRow("editor saves something not a picture")
-        << "printf 'not a picture' > \"$1\"" << QSize(20, 10) << kBlue << true << true;
-    QTest::newRow("editor deletes the file") << "rm \"$1\"" << QSize(20, 10) << kBlue << true << false;
+        << "printf 'not a picture' > \"$1\"" << QSize(20, 10) << kBlue << kKeptLine << "kept";
+    QTest::newRow("editor deletes the file")
+        << "rm \"$1\"" << QSize(20, 10) << kBlue << kGoneLine << "gone";
 }
 
 void PainterCommandsTest::editorResultComesBackWithoutLoss() {
     QFETCH(QString, body);
     QFETCH(QSize, size);
     QFETCH(QRgb, colour);
-    QFETCH(bool, message);
-    QFETCH(bool, fileRemains);
+    QFETCH(QString, said);
+    QFETCH(QString, left);
     const QString big = dir_ + QStringLiteral("/big.bmp");
     const QString same = dir_ + QStringLiteral("/same.bmp");
     QVERIFY(surface::SavePicture({Filled(37, 23, kRed), false}, big).isEmpty());
@@ -185,15 +210,20 @@ void PainterCommandsTest::editorResultComesBackWithoutLoss() {
     QVERIFY(SamePixels(Picture1_->Picture().image, Filled(size.width(), size.height(), colour)));
     QCOMPARE(Picture1_->Width(), float(size.width()));
     QCOMPARE(Picture1_->Height(), float(size.height()));
-    if (message) {
+    if (!said.isEmpty()) {
         ExpectRefused(result, Refusal::Unreadable, kCannotReload, false);
         QVERIFY(result.Message().contains(TempFile()));
+        QVERIFY2(result.Message().contains(said), qPrintable(result.Message()));
+        // Only a file that is there is said to be kept.
+        QCOMPARE(result.Message().contains(kKeptLine), left == "kept");
     } else {
         QVERIFY(result.IsDone());
     }
-    QCOMPARE(QFileInfo::exists(TempFile()), fileRemains);
-    if (fileRemains) QCOMPARE(ReadAll(TempFile()), QByteArray("not a picture"));
     QVERIFY(!painter::PainterWaiting());
+    QCOMPARE(painter::WatchingForLateSave(), left == "watched");
+    QCOMPARE(QFileInfo::exists(TempFile()), left != "gone");
+    if (left == "kept") QCOMPARE(ReadAll(TempFile()), QByteArray("not a picture"));
+    if (left == "watched") ExpectKeptUntilTheWatchEnds(TempFile());
 }
 
 void PainterCommandsTest::editorIsGivenThePicture_data() {
@@ -222,7 +252,7 @@ void PainterCommandsTest::editorIsGivenThePicture() {
     const QImage handedOver = reader.read();
     QVERIFY(SamePixels(handedOver, newPicture ? Filled(100, 100, kWhite) : before));
     QVERIFY(SamePixels(Picture1_->Picture().image, before));
-    QVERIFY(!QFileInfo::exists(TempFile()));
+    ExpectKeptUntilTheWatchEnds(TempFile());
 }
 
 void PainterCommandsTest::editorThatCannotStart_data() {
@@ -306,7 +336,7 @@ void PainterCommandsTest::systemPaintProgram() {
     QCOMPARE(reader.format(), QByteArray("bmp"));
     QVERIFY(SamePixels(reader.read(), Filled(100, 100, kWhite)));
     QVERIFY(SamePixels(Picture1_->Picture().image, Filled(20, 10, kBlue)));
-    QVERIFY(!QFileInfo::exists(TempFile()));
+    ExpectKeptUntilTheWatchEnds(TempFile());
 }
 
 void PainterCommandsTest::pathsReachTheEditorAsOneArgument_data() {
@@ -381,39 +411,55 @@ void PainterCommandsTest::plantedNamesAreNeverWrittenThrough() {
     QCOMPARE(QFileInfo(arguments[1]).fileName(), name);
     QVERIFY(IsPrivateFolder(QFileInfo(arguments[1]).absolutePath()));
     QVERIFY(SamePixels(surface::LoadPicture(copy).picture.image, Filled(20, 10, kBlue)));
-    QVERIFY(!QFileInfo::exists(arguments[1]));
+    ExpectKeptUntilTheWatchEnds(arguments[1]);
 }
 
 void PainterCommandsTest::temporaryFileCannotBeWritten_data() {
-    QTest::addColumn<bool>("folderAtTheName");
-    QTest::addColumn<Refusal>("reason");
+    QTest::addColumn<QString>("blocker");  // what stands in the way
+    QTest::addColumn<Refusal>("refusal");
     QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("reason");   // what the message must say of it
     QTest::newRow("a folder holds the temporary file's name")
-        << true << Refusal::NotWritten << kCannotWrite;
-    QTest::newRow("no temporary folder can be made") << false << Refusal::NoTempFolder << kNoTempFolder;
+        << "folder at the name" << Refusal::NotWritten << kCannotWrite << "同じ名前のものが既にあります";
+    QTest::newRow("TMPDIR names a folder inside a file")
+        << "inside a file" << Refusal::NoTempFolder << kNoTempFolder
+        << "TMPDIR が示すﾌｫﾙﾀﾞがありません";
+    QTest::newRow("TMPDIR names a missing folder")
+        << "missing" << Refusal::NoTempFolder << kNoTempFolder << "TMPDIR が示すﾌｫﾙﾀﾞがありません";
 }
 
 void PainterCommandsTest::temporaryFileCannotBeWritten() {
-    QFETCH(bool, folderAtTheName);
-    QFETCH(Refusal, reason);
+    QFETCH(QString, blocker);
+    QFETCH(Refusal, refusal);
     QFETCH(QString, prompt);
-    const QString blocker = folderAtTheName ? TempFile() : dir_ + QStringLiteral("/a file");
-    if (folderAtTheName) {
-        QVERIFY(QDir().mkpath(blocker));
-        QVERIFY(WriteAll(blocker + QStringLiteral("/kept"), "kept"));
+    QFETCH(QString, reason);
+    const QString kept = dir_ + QStringLiteral("/a file");
+    QVERIFY(WriteAll(kept, "kept"));
+    QString named;  // the place the message must name
+    if (blocker == "folder at the name") {
+        named = TempFile();
+        QVERIFY(QDir().mkpath(named));
+        QVERIFY(WriteAll(named + QStringLiteral("/kept"), "kept"));
     } else {
-        QVERIFY(WriteAll(blocker, "kept"));
-        qputenv("TMPDIR", QFile::encodeName(blocker + QStringLiteral("/tmp")));
+        named = blocker == "missing" ? dir_ + QStringLiteral("/no such folder")
+                                     : kept + QStringLiteral("/tmp");
+        qputenv("TMPDIR", QFile::encodeName(named));
     }
     const QString marker = dir_ + QStringLiteral("/ran");
     editor_ = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
     for (bool newPicture : {false, true}) {
-        ExpectRefused(newPicture ? EditNew() : Edit(), reason, prompt, false);
+        const surface::Result result = newPicture ? EditNew() : Edit();
+        ExpectRefused(result, refusal, prompt, false);
+        QVERIFY2(result.Message().contains(named) && result.Message().contains(reason),
+                 qPrintable(result.Message()));
         QVERIFY(!QFileInfo::exists(marker));
         QVERIFY(SamePixels(Picture1_->Picture().image, Filled(20, 10, kBlue)));
     }
-    QCOMPARE(ReadAll(folderAtTheName ? blocker + QStringLiteral("/kept") : blocker),
-             QByteArray("kept"));
+    QCOMPARE(ReadAll(kept), QByteArray("kept"));
+    if (blocker == "folder at the name")
+        QCOMPARE(ReadAll(named + QStringLiteral("/kept")), QByteArray("kept"));
+    else
+        QVERIFY(!QFileInfo::exists(named));
 }
 
 void PainterCommandsTest::editOnEmptyPictureDoesNothing() {
@@ -464,8 +510,8 @@ void PainterCommandsTest::windowLivesAndPainterCommandsAreRefusedDuringTheWait()
         ExpectRefused(result, Refusal::EditorRunning, kStillWaiting, false);
     // The editor did not save: the picture set during the wait stays.
     QVERIFY(SamePixels(Picture1_->Picture().image, Filled(5, 5, kRed)));
-    QVERIFY(!QFileInfo::exists(TempFile()));
     QVERIFY(!painter::PainterWaiting());
+    ExpectKeptUntilTheWatchEnds(TempFile());
 }
 
 QTEST_MAIN(PainterCommandsTest)

@@ -7,6 +7,7 @@
 
 #include "PainterTestKit.h"
 #include "painter/EditorStart.h"
+#include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "painter/mdlFunction.h"
 #include "surface/MsgBox.h"
@@ -60,8 +61,10 @@ void PainterQuitTest::closingTheWindowEndsTheWaitAndKeepsTheEdit() {
 
     bool returned = false;
     bool nothingDone = false;
+    int lateReports = 0;
     QTimer::singleShot(0, &window, [&] {
-        nothingDone = painter::EditPicture(*Picture1, editor, kQuickPoll).IsNothingToDo();
+        const painter::LateSaveReport late = [&](const surface::Result&) { ++lateReports; };
+        nothingDone = painter::EditPicture(*Picture1, editor, late, kQuickPoll).IsNothingToDo();
         returned = true;
     });
     QTimer closer;
@@ -76,6 +79,8 @@ void PainterQuitTest::closingTheWindowEndsTheWaitAndKeepsTheEdit() {
     QVERIFY(returned);
     QVERIFY(nothingDone);
     QVERIFY(!painter::PainterWaiting());
+    QVERIFY(!painter::WatchingForLateSave());  // nothing is watched after a wait cut short
+    QCOMPARE(lateReports, 0);
     QCOMPARE(messages.shown.size(), 0);
     QVERIFY(SamePixels(Picture1->Picture().image, Filled(20, 10, qRgb(0, 0, 255))));
     QVERIFY(QFileInfo::exists(tempFile));

@@ -1,10 +1,63 @@
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "SelectionFixture.h"
 #include "imaging/CopySelection.h"
+#include "imaging/PixelBuffers.h"
+#include "surface/MsgBox.h"
 #include "surface/PictureFile.h"
+#include "surface/Result.h"
 
 using mdlBitmap::CopySelection;
+
+namespace {
+
+QImage NoMemory(QSize) { return {}; }
+
+// What a work box holds and shows, to tell that a failed copy left it alone.
+struct WorkState {
+    float width, height;
+    QImage picture, image, shown;
+
+    explicit WorkState(surface::PictureBox& box)
+        : width(box.Width()),
+          height(box.Height()),
+          picture(box.Picture().image),
+          image(box.Image().image),
+          shown(box.grab().toImage().convertToFormat(QImage::Format_RGB32)) {}
+};
+
+void CompareUnchanged(surface::PictureBox& box, const WorkState& before) {
+    const WorkState after(box);
+    QCOMPARE(after.width, before.width);
+    QCOMPARE(after.height, before.height);
+    QCOMPARE(after.picture, before.picture);
+    QCOMPARE(after.image, before.image);
+    QCOMPARE(after.shown, before.shown);
+}
+
+// Refused for want of memory, with the words the user is told; the copy
+// itself shows no message.
+void CompareRefusedAsTooLarge(const surface::Result& result, const surface::MsgBoxRecorder& boxes) {
+    QVERIFY(result.IsRefused());
+    QCOMPARE(result.Reason(), surface::Refusal::NoMemory);
+    QCOMPARE(result.Message(), QStringLiteral("画像が大きすぎるため処理できません"));
+    QVERIFY(boxes.shown.isEmpty());
+}
+
+// Virtual memory in use now, from the kernel's own count.
+long long MappedBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    statm >> pages;
+    return pages * sysconf(_SC_PAGESIZE);
+}
+
+}  // namespace
 
 class RegionCopy : public QObject {
     Q_OBJECT
@@ -22,6 +75,10 @@ private slots:
     void copiesTheStoredSourcePictureOnly();
     void transparentSourcePixelsShowTheBackgroundNotTheOldWork();
     void partPastTheSourceEdgeShowsTheBackgroundNotTheOldWork();
+    void copyWithoutMemoryLeavesTheWorkPictureAsItWas_data();
+    void copyWithoutMemoryLeavesTheWorkPictureAsItWas();
+    void flatCopyNeedsNoMemory();
+    void copyBeyondTheAddressSpaceLeavesTheWorkPictureAsItWas();
 };
 
 void RegionCopy::copiesTheRegionPixelForPixel_data() {
@@ -213,6 +270,81 @@ void RegionCopy::partPastTheSourceEdgeShowsTheBackgroundNotTheOldWork() {
     const QRgb background = f.Picture2.BackColor().rgb() | 0xff000000u;
     QCOMPARE(work.copy(50, 0, 23, 63), SelectionFixture::Filled(23, 63, background));
     QCOMPARE(work.copy(0, 26, 73, 37), SelectionFixture::Filled(73, 37, background));
+}
+
+void RegionCopy::copyWithoutMemoryLeavesTheWorkPictureAsItWas_data() {
+    QTest::addColumn<QSize>("previous");  // empty: no work picture yet
+    QTest::addColumn<bool>("bordered");
+    QTest::newRow("previous smaller") << QSize(5, 6) << false;
+    QTest::newRow("previous larger") << QSize(90, 70) << false;
+    QTest::newRow("previous of the same size") << QSize(30, 40) << false;
+    QTest::newRow("no previous picture") << QSize() << false;
+    QTest::newRow("bordered work box") << QSize(50, 20) << true;
+}
+
+void RegionCopy::copyWithoutMemoryLeavesTheWorkPictureAsItWas() {
+    QFETCH(QSize, previous);
+    QFETCH(bool, bordered);
+    SelectionFixture f;
+    f.SetSource(SelectionFixture::Pattern(100, 80));
+    surface::PictureBox framed(&f.form, surface::PictureBox::Border::FixedSingle);
+    surface::PictureBox& work = bordered ? framed : f.Picture2;
+    work.SetAutoRedraw(true);
+    work.SetAutoSize(true);
+    if (!previous.isEmpty())
+        work.SetPicture({SelectionFixture::Pattern(previous.width(), previous.height()), false});
+    f.Shape1.Move(10, 20, 30, 40);
+    const WorkState before(work);
+    surface::MsgBoxRecorder boxes;
+
+    const surface::Result result = CopySelection(f.Picture1, work, f.Shape1, NoMemory);
+
+    CompareRefusedAsTooLarge(result, boxes);
+    CompareUnchanged(work, before);
+    QCOMPARE(work.Picture().IsEmpty(), previous.isEmpty());
+}
+
+// A selection 0 pixels wide empties the box in one direction: nothing to
+// allocate, so nothing to refuse.
+void RegionCopy::flatCopyNeedsNoMemory() {
+    SelectionFixture f;
+    f.SetSource(SelectionFixture::Pattern(100, 80));
+    f.SetWork(SelectionFixture::Filled(50, 40, qRgb(200, 0, 0)));
+    f.Shape1.Move(10, 20, 0, 30);
+    surface::MsgBoxRecorder boxes;
+
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1, NoMemory).IsDone());
+
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(f.Picture2.Width(), 0.f);
+    QCOMPARE(f.Picture2.Height(), 30.f);
+    QVERIFY(f.Picture2.Picture().IsEmpty());
+}
+
+// The program's own allocator, with the address space nearly used up.
+void RegionCopy::copyBeyondTheAddressSpaceLeavesTheWorkPictureAsItWas() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer needs more address space than the limit leaves");
+#endif
+    SelectionFixture f;
+    f.SetSource(SelectionFixture::Pattern(2048, 2048));  // a copy of all of it takes 16 MiB
+    f.SetWork(SelectionFixture::Pattern(300, 200));
+    f.Shape1.Move(0, 0, 2048, 2048);
+    const WorkState before(f.Picture2);
+    surface::MsgBoxRecorder boxes;
+    boxes.shown.reserve(4);
+    imaging::ReleaseSparePixelMemory();  // no kept block may serve the copy
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(MappedBytes() + (8LL << 20));
+    QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
+    const surface::Result copied = CopySelection(f.Picture1, f.Picture2, f.Shape1);
+    setrlimit(RLIMIT_AS, &saved);
+
+    CompareRefusedAsTooLarge(copied, boxes);
+    CompareUnchanged(f.Picture2, before);
 }
 
 QTEST_MAIN(RegionCopy)

@@ -45,6 +45,7 @@ private slots:
     void moveWithOtherButtonsHeldChangesNothing();
     void leftHeldMoveWithoutAPressChangesNothing();
     void selectAllCopiesTheWholePicture();
+    void selectAllOutlineShowsEverySideOnThePicture();
     void modeChangeAppliesFromTheNextMove();
     void dragKeepsReachingThePictureOutsideIt();
     void doubleClickArrivesAsPressReleaseDoubleClickRelease();
@@ -242,7 +243,36 @@ void SelectionRectangle::selectAllCopiesTheWholePicture() {
     QCOMPARE(f.StartY, 30.f);
 }
 
+// The outline of the whole picture lies on its outermost pixels, the right
+// and bottom sides as visible as the others.
+void SelectionRectangle::selectAllOutlineShowsEverySideOnThePicture() {
+    SelectionFixture f;
+    const QRgb white = qRgb(255, 255, 255);
+    f.SetSource(SelectionFixture::Filled(160, 140, white));
 
+    f.SelectAll();
+
+    QCOMPARE(f.Shape1.geometry(), f.Picture1.rect());
+    const QImage shown = f.Picture1.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto black = [&](int x, int y) { return (shown.pixel(x, y) & 0xffffffu) == 0; };
+    // Each side counted without its corners, which the next side shares.
+    int top = 0, bottom = 0, left = 0, right = 0, elsewhere = 0;
+    for (int y = 0; y < 140; ++y)
+        for (int x = 0; x < 160; ++x) {
+            if (!black(x, y)) continue;
+            const bool corner = (x == 0 || x == 159) && (y == 0 || y == 139);
+            if (corner) continue;
+            if (y == 0) ++top;
+            else if (y == 139) ++bottom;
+            else if (x == 0) ++left;
+            else if (x == 159) ++right;
+            else ++elsewhere;
+        }
+    const QString counts = QStringLiteral("top %1 bottom %2 left %3 right %4")
+                               .arg(top).arg(bottom).arg(left).arg(right);
+    QVERIFY2(top > 0 && bottom > 0 && left > 0 && right > 0, qPrintable(counts));
+    QCOMPARE(elsewhere, 0);
+}
 
 void SelectionRectangle::modeChangeAppliesFromTheNextMove() {
     SelectionFixture f;

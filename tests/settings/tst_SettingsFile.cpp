@@ -2,11 +2,132 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
 using namespace settings;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile out(path);
+    QVERIFY2(out.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(out.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return "<missing>";
+    return in.readAll();
+}
+
+QByteArray SettingsWithEditor(const QByteArray& editor) { return "[Path]\nBMPExe=" + editor + "\n"; }
+
+// The program copied into a folder of its own, beside a configuration folder
+// and a home, and run as an ordinary user would run it. Root may write
+// anywhere, so as root the program runs as "nobody", who owns the
+// configuration folder and the home (and the program's folder when it is to
+// be writable); as any other user, a program folder that is not to be
+// writable loses its write permission.
+class InstalledProgram {
+public:
+    explicit InstalledProgram(bool folderWritable) : folderWritable_(folderWritable) {
+        ok_ = base_.isValid();
+        root_ = QDir(base_.path()).canonicalPath();
+        ok_ = ok_ && QDir(root_).mkdir(QStringLiteral("bin")) &&
+              QDir(root_).mkdir(QStringLiteral("config")) && QDir(root_).mkdir(QStringLiteral("home"));
+        ok_ = ok_ && QFile::copy(QStringLiteral(PROBE_PATH), Program());
+        ok_ = ok_ && QFile::setPermissions(Program(), QFile::permissions(Program()) |
+                                                          QFileDevice::ExeOwner);
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            uid_ = nobody ? nobody->pw_uid : 65534;
+            gid_ = nobody ? nobody->pw_gid : 65534;
+        }
+    }
+
+    ~InstalledProgram() {
+        // Give the folder back its permission, so that it can be removed.
+        QFile::setPermissions(Bin(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner);
+    }
+
+    bool IsValid() const { return ok_; }
+    QString Bin() const { return root_ + QStringLiteral("/bin"); }
+    QString Program() const { return Bin() + QStringLiteral("/prismule"); }
+    QString Beside() const { return Bin() + QStringLiteral("/prismule.ini"); }
+    QString Config() const { return root_ + QStringLiteral("/config"); }
+    QString PerUserFolder() const { return Config() + QStringLiteral("/prismule"); }
+    QString PerUser() const { return PerUserFolder() + QStringLiteral("/prismule.ini"); }
+
+    // Hands the folders over once their files are in place.
+    bool Settle() {
+        if (geteuid() == 0) {
+            // The whole tree must be reachable for the ordinary user.
+            bool ok = ::chmod(QFile::encodeName(root_).constData(), 0755) == 0;
+            const QStringList owned = {Config(), root_ + QStringLiteral("/home")};
+            for (const QString& top : owned) ok = ok && ChownTree(top);
+            if (folderWritable_) ok = ok && ChownTree(Bin());
+            return ok;
+        }
+        return folderWritable_ || ::chmod(QFile::encodeName(Bin()).constData(), 0555) == 0;
+    }
+
+    // Runs the program with `arguments`; its output, split in lines.
+    QStringList Run(const QStringList& arguments) {
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Config());
+        env.insert(QStringLiteral("HOME"), root_ + QStringLiteral("/home"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        probe.setProcessEnvironment(env);
+        if (geteuid() == 0) {
+            const uid_t uid = uid_;
+            const gid_t gid = gid_;
+            probe.setChildProcessModifier([uid, gid] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                    ::_exit(126);
+            });
+        }
+        probe.start(Program(), arguments);
+        if (!probe.waitForFinished(60000)) return {QStringLiteral("<did not finish>")};
+        if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            return {QStringLiteral("<failed %1: %2>")
+                        .arg(probe.exitCode())
+                        .arg(QString::fromLocal8Bit(probe.readAllStandardError()))};
+        return QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n');
+    }
+
+private:
+    bool ChownTree(const QString& path) {
+        if (::chown(QFile::encodeName(path).constData(), uid_, gid_) != 0) return false;
+        if (!QFileInfo(path).isDir()) return true;
+        const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                              QDir::Hidden | QDir::System);
+        for (const QFileInfo& entry : entries)
+            if (!ChownTree(entry.filePath())) return false;
+        return true;
+    }
+
+    QTemporaryDir base_;
+    QString root_;
+    bool folderWritable_;
+    bool ok_ = false;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+};
+
+}  // namespace
 
 class tst_SettingsFile : public QObject {
     Q_OBJECT
@@ -16,6 +137,9 @@ private slots:
     void pathBelongsToProgramFile();
     void testingPathReplacesTheRealOne();
     void renamedProgramReadsSettingsOfItsNewName();
+    void settingsLastAfterAnInstall_data();
+    void settingsLastAfterAnInstall();
+    void perUserFileFollowsTheConfigurationFolder();
 };
 
 void tst_SettingsFile::pathBelongsToProgramFile_data() {
@@ -70,6 +194,88 @@ void tst_SettingsFile::renamedProgramReadsSettingsOfItsNewName() {
     QVERIFY(lines.size() >= 2);
     QCOMPARE(lines[0], QDir(dir.path()).canonicalPath() + QStringLiteral("/renamed-tool.ini"));
     QCOMPARE(lines[1], QStringLiteral("/usr/bin/new name"));
+}
+
+void tst_SettingsFile::settingsLastAfterAnInstall_data() {
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<QByteArray>("beside");   // the editor in the file beside the program; empty: no file
+    QTest::addColumn<QByteArray>("perUser");  // the same in the user's own file
+    QTest::addColumn<bool>("usesBeside");     // else the user's own file
+    QTest::addColumn<QString>("readAtStart");
+    QTest::addColumn<bool>("writeRefused");   // confirming the options says it could not write
+
+    QTest::newRow("writable folder: beside the program, as a portable copy")
+        << true << QByteArray() << QByteArray() << true << QString() << false;
+    QTest::newRow("writable folder: a user's own file is not read")
+        << true << QByteArray() << QByteArray("/usr/bin/user") << true << QString() << false;
+    QTest::newRow("writable folder, both files: the one beside")
+        << true << QByteArray("/usr/bin/beside") << QByteArray("/usr/bin/user") << true
+        << QStringLiteral("/usr/bin/beside") << false;
+    QTest::newRow("unwritable folder: the user's own file, made at the first write")
+        << false << QByteArray() << QByteArray() << false << QString() << false;
+    QTest::newRow("unwritable folder: the user's own file read")
+        << false << QByteArray() << QByteArray("/usr/bin/user") << false
+        << QStringLiteral("/usr/bin/user") << false;
+    QTest::newRow("unwritable folder, both files: the one beside wins and cannot be written")
+        << false << QByteArray("/usr/bin/beside") << QByteArray("/usr/bin/user") << true
+        << QStringLiteral("/usr/bin/beside") << true;
+}
+
+// The program as installed in a folder of its own, started, set up in the
+// options dialog and started again, all as an ordinary user.
+void tst_SettingsFile::settingsLastAfterAnInstall() {
+    QFETCH(bool, folderWritable);
+    QFETCH(QByteArray, beside);
+    QFETCH(QByteArray, perUser);
+    QFETCH(bool, usesBeside);
+    QFETCH(QString, readAtStart);
+    QFETCH(bool, writeRefused);
+
+    InstalledProgram program(folderWritable);
+    QVERIFY(program.IsValid());
+    if (!beside.isEmpty()) WriteFile(program.Beside(), SettingsWithEditor(beside));
+    if (!perUser.isEmpty()) {
+        QVERIFY(QDir().mkpath(program.PerUserFolder()));
+        WriteFile(program.PerUser(), SettingsWithEditor(perUser));
+    }
+    QVERIFY(program.Settle());
+    const QString used = usesBeside ? program.Beside() : program.PerUser();
+    const QString other = usesBeside ? program.PerUser() : program.Beside();
+    const QByteArray otherBefore = ReadFile(other);
+
+    QCOMPARE(program.Run({}).mid(0, 2), (QStringList{used, readAtStart}));
+
+    const QString typed = QStringLiteral("/opt/new editor");
+    const QStringList confirmed = program.Run({QStringLiteral("--confirm-options"), typed});
+    QVERIFY2(confirmed.size() >= 2, qPrintable(confirmed.join(u'|')));
+    QCOMPARE(confirmed[0], used);
+    QCOMPARE(confirmed[1], writeRefused ? QStringLiteral("1") : QStringLiteral("0"));
+    if (writeRefused) QVERIFY2(confirmed.value(2).contains(used), qPrintable(confirmed.join(u'|')));
+
+    const QString readAgain = writeRefused ? readAtStart : typed;
+    QCOMPARE(program.Run({}).mid(0, 2), (QStringList{used, readAgain}));
+    QCOMPARE(ReadFile(other), otherBefore);
+    if (!usesBeside) {
+        // The folder made for the user's own file is the user's alone.
+        QFileInfo folder(program.PerUserFolder());
+        QVERIFY(folder.isDir());
+        if (perUser.isEmpty()) {
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(folder.filePath()).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        }
+    } else if (perUser.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(program.PerUserFolder()));
+    }
+}
+
+void tst_SettingsFile::perUserFileFollowsTheConfigurationFolder() {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "/home/花子/.config");
+    const QString file = PerUserSettingsFilePath();
+    if (saved.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", saved);
+    QCOMPARE(file, QStringLiteral("/home/花子/.config/prismule/prismule.ini"));
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsFile)

@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cstdlib>
@@ -79,6 +80,9 @@ private slots:
     void hiddenBoxCanBeDrawnOnAndRead();
     void paintingShowsTheDrawingInsideTheBorder_data();
     void paintingShowsTheDrawingInsideTheBorder();
+    void pictureInAFrameShowsOnlyInsideTheBorder_data();
+    void pictureInAFrameShowsOnlyInsideTheBorder();
+    void pressOnTheBorderOverAPictureGoesToTheFrame();
 };
 
 PictureBox* PictureBoxTest::NewBox(Border border) {
@@ -531,6 +535,93 @@ void PictureBoxTest::paintingShowsTheDrawingInsideTheBorder() {
     const int b = box->BorderWidth();
     QCOMPARE(shown.copy(b, b, 7, 6), expected);
     delete box;
+}
+
+void PictureBoxTest::pictureInAFrameShowsOnlyInsideTheBorder_data() {
+    QTest::addColumn<QSize>("frame");         // outer size at the end
+    QTest::addColumn<QSize>("frameAtFirst");  // outer size while the picture is placed
+    QTest::addColumn<QPoint>("pictureAt");    // the picture's Left and Top
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("larger than the inner area")
+        << QSize(40, 30) << QSize(40, 30) << QPoint(0, 0) << QSize(60, 50);
+    QTest::newRow("larger, scrolled to the middle")
+        << QSize(40, 30) << QSize(40, 30) << QPoint(-10, -7) << QSize(60, 50);
+    QTest::newRow("larger, scrolled to the far corner")
+        << QSize(40, 30) << QSize(40, 30) << QPoint(-24, -24) << QSize(60, 50);
+    QTest::newRow("just one pixel too large")
+        << QSize(40, 30) << QSize(40, 30) << QPoint(0, 0) << QSize(37, 27);
+    QTest::newRow("smaller than the inner area")
+        << QSize(40, 30) << QSize(40, 30) << QPoint(0, 0) << QSize(20, 10);
+    QTest::newRow("frame shrunk under the picture")
+        << QSize(30, 20) << QSize(80, 70) << QPoint(0, 0) << QSize(60, 50);
+    QTest::newRow("frame widened past the picture")
+        << QSize(90, 80) << QSize(30, 20) << QPoint(0, 0) << QSize(60, 50);
+    QTest::newRow("no inner area left")
+        << QSize(4, 30) << QSize(40, 30) << QPoint(0, 0) << QSize(60, 50);
+}
+
+// The frame's border stays as the frame paints it, whatever lies in the frame;
+// the inner area shows the part of the picture under it.
+void PictureBoxTest::pictureInAFrameShowsOnlyInsideTheBorder() {
+    QFETCH(QSize, frame);
+    QFETCH(QSize, frameAtFirst);
+    QFETCH(QPoint, pictureAt);
+    QFETCH(QSize, picture);
+    PictureBox* empty = NewBox(Border::FixedSingle);
+    empty->SetWidth(float(frame.width()));
+    empty->SetHeight(float(frame.height()));
+    const QImage reference = empty->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    delete empty;
+
+    PictureBox* box = NewBox(Border::FixedSingle);
+    box->SetWidth(float(frameAtFirst.width()));
+    box->SetHeight(float(frameAtFirst.height()));
+    auto* child = new PictureBox(box);
+    child->SetAutoRedraw(true);
+    child->SetAutoSize(true);
+    const QImage pixels = Numbered(picture.width(), picture.height());
+    child->SetPicture(StoredPicture{pixels});
+    child->Move(float(pictureAt.x()), float(pictureAt.y()));
+    box->SetWidth(float(frame.width()));
+    box->SetHeight(float(frame.height()));
+
+    const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    QImage expected = reference;
+    const int b = box->BorderWidth();
+    const QRect inner = QRect(QPoint(0, 0), frame).adjusted(b, b, -b, -b);
+    const QRect placed(pictureAt + QPoint(b, b), picture);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (inner.contains(x, y) && placed.contains(x, y))
+                expected.setPixel(x, y, pixels.pixel(x - placed.x(), y - placed.y()));
+    QCOMPARE(shown, expected);
+    delete box;
+}
+
+// Where the frame's border covers the picture, the frame gets the mouse.
+void PictureBoxTest::pressOnTheBorderOverAPictureGoesToTheFrame() {
+    QWidget form;
+    form.resize(100, 100);
+    auto* frame = new PictureBox(&form, Border::FixedSingle);
+    frame->SetWidth(40);
+    frame->SetHeight(30);
+    auto* child = new PictureBox(frame);
+    child->SetWidth(60);
+    child->SetHeight(50);
+    QSignalSpy onFrame(frame, &PictureBox::MouseDown);
+    QSignalSpy onPicture(child, &PictureBox::MouseDown);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(39, 15));  // right border
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(20, 28));  // bottom border
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(37, 27));  // last inner pixel
+
+    QTRY_COMPARE(onPicture.count(), 1);
+    QCOMPARE(onFrame.count(), 2);
+    QCOMPARE(onPicture.first().at(2).toFloat(), 35.0f);
+    QCOMPARE(onPicture.first().at(3).toFloat(), 25.0f);
 }
 
 QTEST_MAIN(PictureBoxTest)

@@ -52,6 +52,7 @@ class PictureBoxInputTest : public QObject {
 private slots:
     void mouseEventsCarryButtonsKeysAndClientCoordinates_data();
     void mouseEventsCarryButtonsKeysAndClientCoordinates();
+    void doubleClickGivesNoSecondPress_data();
     void doubleClickGivesNoSecondPress();
     void pressedButtonKeepsReportingOutsideTheBox();
     void fileDropReportsThePaths_data();
@@ -104,9 +105,25 @@ void PictureBoxInputTest::mouseEventsCarryButtonsKeysAndClientCoordinates() {
     QCOMPARE(recorder.events, expected);
 }
 
-// Through the window system: the second press of a double click reaches the
-// box only as the double click.
+void PictureBoxInputTest::doubleClickGivesNoSecondPress_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("left") << Qt::LeftButton
+                          << QStringList{"down 1 0 10,5", "up 1 0 10,5", "dblclick", "up 1 0 10,5"};
+    QTest::newRow("right, two clicks")
+        << Qt::RightButton
+        << QStringList{"down 2 0 10,5", "up 2 0 10,5", "down 2 0 10,5", "up 2 0 10,5"};
+    QTest::newRow("middle, two clicks")
+        << Qt::MiddleButton
+        << QStringList{"down 4 0 10,5", "up 4 0 10,5", "down 4 0 10,5", "up 4 0 10,5"};
+}
+
+// Through the window system: the second press of a left double click
+// reaches the box only as the double click; two quick clicks of another
+// button are two clicks.
 void PictureBoxInputTest::doubleClickGivesNoSecondPress() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QStringList, expected);
     QWidget form;
     form.resize(200, 150);
     auto* box = new PictureBox(&form, Border::FixedSingle);
@@ -117,10 +134,9 @@ void PictureBoxInputTest::doubleClickGivesNoSecondPress() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(22, 17));
+    QTest::mouseDClick(form.windowHandle(), button, {}, QPoint(22, 17));
 
-    QTRY_COMPARE(recorder.events,
-                 (QStringList{"down 1 0 10,5", "up 1 0 10,5", "dblclick", "up 1 0 10,5"}));
+    QTRY_COMPARE(recorder.events, expected);
 }
 
 // After a press on the box it keeps the moves and the release even when the

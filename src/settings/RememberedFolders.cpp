@@ -1,0 +1,52 @@
+#include "settings/RememberedFolders.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "settings/Settings.h"
+#include "settings/mdlIni.h"
+
+namespace settings {
+
+namespace {
+
+// Values are read back as at most their first 255 bytes; one that long may
+// have been cut and could name another folder.
+constexpr qsizetype kLongestWholeValue = 254;
+
+bool FitsWhole(const QString& folder) {
+    return QFile::encodeName(folder).size() <= kLongestWholeValue &&
+           !folder.contains(QLatin1Char('\n')) && !folder.contains(QLatin1Char('\r')) &&
+           !folder.contains(QChar(u'\0'));
+}
+
+QString ReadFolder(const QString& file, const QString& key) {
+    const QString value = mdlIni::ReadIniString(file, kFoldersSection, key, QString());
+    if (!QDir::isAbsolutePath(value) || !FitsWhole(value)) return {};
+    return value;
+}
+
+// Written in quotes, which the reader drops, so that blanks at the end of a
+// folder's name survive the reader's trimming.
+bool KeepFolder(const QString& file, const QString& key, const QString& folder) {
+    const QString kept = QDir::isAbsolutePath(folder) && FitsWhole(folder) ? folder : QString();
+    if (mdlIni::ReadIniString(file, kFoldersSection, key, QString()) == kept) return true;
+    const QString text = kept.isEmpty() ? QString() : u'"' + kept + u'"';
+    return mdlIni::WriteIniString(file, kFoldersSection, key, text) != 0;
+}
+
+}  // namespace
+
+RememberedFolders ReadRememberedFolders() {
+    const QString file = SettingsFilePath();
+    return {ReadFolder(file, kOpenFolderKey), ReadFolder(file, kSaveFolderKey)};
+}
+
+bool KeepRememberedFolders(const RememberedFolders& folders) {
+    const QString file = SettingsFileForWriting();
+    const bool open = KeepFolder(file, kOpenFolderKey, folders.open);
+    const bool save = KeepFolder(file, kSaveFolderKey, folders.save);
+    return open && save;
+}
+
+}  // namespace settings

@@ -1,0 +1,198 @@
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+#include "MainWindowProbe.h"
+#include "PainterTestKit.h"
+#include "app/frmMain.h"
+#include "painter/LateSaveWatch.h"
+#include "painter/PainterCommands.h"
+#include "painter/mdlFunction.h"
+#include "settings/Settings.h"
+#include "surface/MsgBox.h"
+#include "surface/PictureBox.h"
+
+using app::frmMain;
+using namespace painter_test;
+
+namespace {
+
+void Drop(QWidget* target, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+QString TempFile() { return mdlFunction::GetTempFolder() + QString::fromUtf16(painter::kTempFileName); }
+
+}  // namespace
+
+// After an editor ended without changing the file, the file is watched for a
+// later save. The window ends the watch where a late save must not land:
+// before it opens or takes a dropped picture, so that no late save replaces
+// the picture the user chose, and at the exit; the file goes with it. What
+// the watch cannot load is told as a command's refusal is.
+class LateSaveHooksTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void openingOrDroppingEndsTheWatch_data();
+    void openingOrDroppingEndsTheWatch();
+    void fileLeftUnchangedGoesAtTheExit();
+    void theWatchEndsWithTheWindow();
+    void lateSaveThatCannotBeLoadedIsToldUnderTheOrdinaryPointer();
+
+private:
+    QTemporaryDir root_;
+    QString editor_;
+};
+
+void LateSaveHooksTest::initTestCase() {
+    QVERIFY(root_.isValid());
+    UseTempLocation(root_.filePath(QStringLiteral("temp")));
+    editor_ = root_.filePath(QStringLiteral("idle editor"));
+    QVERIFY(WriteEditor(editor_, QStringLiteral("exit 0")));
+    settings::SetSettingsFilePathForTesting(root_.filePath(QStringLiteral("no settings.ini")));
+    QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+}
+
+void LateSaveHooksTest::cleanup() {
+    painter::EndLateSaveWatch();
+    settings::BmpExePath.clear();
+}
+
+void LateSaveHooksTest::openingOrDroppingEndsTheWatch_data() {
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("a picture dropped on the source") << true;
+    QTest::newRow("the open command, cancelled") << false;
+}
+
+void LateSaveHooksTest::openingOrDroppingEndsTheWatch() {
+    QFETCH(bool, drop);
+    const QString dropped = root_.filePath(QStringLiteral("dropped.bmp"));
+    QVERIFY(Filled(30, 20, qRgb(0, 200, 0)).save(dropped, "BMP"));
+    surface::MsgBoxRecorder messages;
+    frmMain form;
+    MainWindowProbe w(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    w.Picture1->SetPicture({Filled(20, 10, qRgb(0, 0, 255)), false});
+    settings::BmpExePath = editor_;
+
+    w.mnuFilePaint->trigger();
+    QVERIFY(painter::WatchingForLateSave());
+    QVERIFY(QFileInfo::exists(TempFile()));
+
+    if (drop) {
+        Drop(w.Picture1, dropped);
+        QCOMPARE(w.Picture1->Picture().image, Filled(30, 20, qRgb(0, 200, 0)));
+    } else {
+        QTimer canceller;
+        connect(&canceller, &QTimer::timeout, this, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        canceller.start(20);
+        w.mnuFileOpen->trigger();
+    }
+
+    QVERIFY(!painter::WatchingForLateSave());
+    QVERIFY(!QFileInfo::exists(TempFile()));
+    QCOMPARE(messages.shown.size(), 0);
+}
+
+// An editor that ended without saving leaves the file watched for a later
+// save; when the program ends, the file goes with it.
+void LateSaveHooksTest::fileLeftUnchangedGoesAtTheExit() {
+    surface::MsgBoxRecorder messages;
+    frmMain form;
+    MainWindowProbe w(form);
+    w.Picture1->SetPicture({Filled(20, 10, qRgb(0, 0, 255)), false});
+    settings::BmpExePath = editor_;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    bool watched = false;
+    QTimer::singleShot(0, &form, [&] {
+        w.mnuFilePaint->trigger();
+        watched = painter::WatchingForLateSave() && QFileInfo::exists(TempFile());
+        w.mnuFileExit->trigger();
+    });
+    QCOMPARE(QApplication::exec(), 0);
+
+    // Ended by the quit, while the window is still there.
+    QVERIFY(watched);
+    QVERIFY(!painter::WatchingForLateSave());
+    QVERIFY(!QFileInfo::exists(TempFile()));
+    QCOMPARE(messages.shown.size(), 0);
+}
+
+// The watch loads into the window's source picture and reports through the
+// window: it does not outlive it.
+void LateSaveHooksTest::theWatchEndsWithTheWindow() {
+    surface::MsgBoxRecorder messages;
+    {
+        frmMain form;
+        MainWindowProbe w(form);
+        w.Picture1->SetPicture({Filled(20, 10, qRgb(0, 0, 255)), false});
+        settings::BmpExePath = editor_;
+        w.mnuFilePaint->trigger();
+        QVERIFY(painter::WatchingForLateSave());
+    }
+    QVERIFY(!painter::WatchingForLateSave());
+    QVERIFY(!QFileInfo::exists(TempFile()));
+    QCOMPARE(messages.shown.size(), 0);
+}
+
+// The editor hands the file on and ends; its later save is no picture. The
+// critical message comes once the watch has looked, with the window's
+// ordinary pointer, and the file stays for the user.
+void LateSaveHooksTest::lateSaveThatCannotBeLoadedIsToldUnderTheOrdinaryPointer() {
+    const QString go = root_.filePath(QStringLiteral("go"));
+    const QString handingOn = root_.filePath(QStringLiteral("handing on editor"));
+    QVERIFY(WriteEditor(handingOn, QStringLiteral("(\n%1printf 'not a picture' > \"$1\"\n"
+                                                  ") >/dev/null 2>&1 &\nexit 0")
+                                       .arg(WaitingFor(go))));
+    surface::MsgBoxRecorder messages;
+    frmMain form;
+    MainWindowProbe w(form);
+    w.Picture1->SetPicture({Filled(20, 10, qRgb(0, 0, 255)), false});
+    settings::BmpExePath = handingOn;
+
+    w.mnuFilePaint->trigger();
+    QVERIFY(painter::WatchingForLateSave());
+    QCOMPARE(messages.shown.size(), 0);
+    QVERIFY(WriteAll(go, "go"));
+
+    // Looked for once per poll, loaded once it stayed still for one more.
+    QTRY_COMPARE_WITH_TIMEOUT(messages.shown.size(), 1,
+                              8 * int(mdlFunction::kPollInterval.count()));
+    const auto& shown = messages.shown.first();
+    QVERIFY2(shown.prompt.startsWith(QStringLiteral("編集したﾌｧｲﾙを読み込めません")) &&
+                 shown.prompt.contains(TempFile()) &&
+                 shown.prompt.contains(QStringLiteral("ﾌｧｲﾙはそのまま残してあります")),
+             qPrintable(shown.prompt));
+    QCOMPARE(shown.style, int(surface::vbCritical));
+    QVERIFY(!shown.underHourglass);
+    QCOMPARE(form.MousePointer(), 0);
+    QCOMPARE(w.Picture1->Picture().image, Filled(20, 10, qRgb(0, 0, 255)));
+
+    painter::EndLateSaveWatch();
+    QCOMPARE(ReadAll(TempFile()), QByteArray("not a picture"));
+    QVERIFY(QFile::remove(TempFile()));
+}
+
+QTEST_MAIN(LateSaveHooksTest)
+#include "tst_latesavehooks.moc"
