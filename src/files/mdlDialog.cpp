@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <algorithm>
+
 #include "files/DialogFilter.h"
 
 namespace mdlDialog {
@@ -66,14 +68,16 @@ QString ShowOpenDialog(QWidget* owner, const QString& initialDir, const QString&
 }
 
 QString ShowSaveDialog(QWidget* owner, const QString& defaultName, const QString& filter,
-                       const QString& caption, const QString& initialDir) {
+                       const QString& caption, const QString& initialDir, int* chosenPair) {
     SaveDialog dialog(owner, caption, initialDir);
     Prepare(dialog, kSaveDialogName, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QString());  // the name comes back as typed
     dialog.selectFile(defaultName);
-    return Run(dialog);
+    const QString path = Run(dialog);
+    if (chosenPair) *chosenPair = std::max(0, int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())));
+    return path;
 }
 
 }  // namespace mdlDialog

@@ -126,6 +126,14 @@ QImage Oriented(const QImage& image, QImageIOHandler::Transformations orientatio
     return result;
 }
 
+// Every picture the program holds is RGB32, or premultiplied ARGB32 when it
+// has alpha; null when the memory for the conversion is not there.
+QImage InProgramFormat(const QImage& image) {
+    const QImage::Format wanted =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return image.format() == wanted ? image : image.convertToFormat(wanted);
+}
+
 }  // namespace
 
 LoadResult ReadPicture(QImageReader& reader) {
@@ -165,12 +173,18 @@ LoadResult ReadPicture(QImageReader& reader) {
         return {{}, Unreadable(QStringLiteral("画素を確かめられない形式です"))};
     if (!FitsPictureLimits(image.width(), image.height())) return {{}, TooLarge(image.width(), image.height())};
 
-    const QImage::Format wanted =
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    if (image.format() != wanted) image = image.convertToFormat(wanted);
+    image = InProgramFormat(image);
     if (!image.isNull()) image = Oriented(image, orientation);
     if (image.isNull()) return {{}, OutOfMemory()};
     return {{image, fromIcon}, {}};
+}
+
+LoadResult TakePicture(const QImage& image) {
+    if (image.isNull()) return {{}, Unreadable(QStringLiteral("画像がありません"))};
+    if (!FitsPictureLimits(image.width(), image.height())) return {{}, TooLarge(image.width(), image.height())};
+    const QImage converted = InProgramFormat(image);
+    if (converted.isNull()) return {{}, OutOfMemory()};
+    return {{converted, false}, {}};
 }
 
 }  // namespace surface

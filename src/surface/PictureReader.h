@@ -14,4 +14,9 @@ namespace surface {
 // has alpha. A refusal carries the reason for the user.
 LoadResult ReadPicture(QImageReader& reader);
 
+// A picture that arrives decoded already (from the clipboard), held to the
+// same limits and brought to the same pixel formats, with the same reasons
+// for a refusal.
+LoadResult TakePicture(const QImage& image);
+
 }  // namespace surface

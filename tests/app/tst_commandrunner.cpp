@@ -249,7 +249,10 @@ void CommandRunnerTest::eachItemRunsTheCommandOfItsCaption() {
         const QList<QAction*> items = w.mnuChange->actions();
         for (QAction* item : items) w.mnuChange->removeAction(item);
         for (auto item = items.rbegin(); item != items.rend(); ++item) w.mnuChange->addAction(*item);
-        QCOMPARE(w.mnuChange->actions().first()->text(), QStringLiteral("XY座標入れ替え"));
+        const QList<QAction*> reversed = w.mnuChange->actions();
+        QCOMPARE(reversed.first(), items.last());
+        QVERIFY(reversed.indexOf(MainWindowProbe::Captioned(w.mnuChange, QStringLiteral("XY座標入れ替え"))) <
+                reversed.indexOf(MainWindowProbe::Captioned(w.mnuChange, QStringLiteral("90度回転"))));
     }
     const QStringList start{"abc", "def"};
     const QList<std::pair<QString, QStringList>> expected{

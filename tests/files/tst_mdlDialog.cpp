@@ -66,7 +66,7 @@ private:
 void tst_mdlDialog::initTestCase() {
     QVERIFY(dir_.isValid());
     dir_.setAutoRemove(true);
-    for (const char* name : {"a.bmp", "b.jpg", "c.jpeg", "d.jpe", "e.ico", "README"})
+    for (const char* name : {"a.bmp", "b.jpg", "c.jpeg", "d.jpe", "e.ico", "f.png", "README"})
         Write(In(QString::fromLatin1(name)));
     QVERIFY(QDir::setCurrent(dir_.path()));
 }
@@ -99,15 +99,16 @@ void tst_mdlDialog::fileTypes_data() {
     QTest::addColumn<bool>("save");
     QTest::addColumn<QStringList>("types");
     QTest::addColumn<QList<QStringList>>("listed");  // the folder's names under each type
-    const QStringList all{"README", "a.bmp", "b.jpg", "c.jpeg", "d.jpe", "e.ico"};
+    const QStringList all{"README", "a.bmp", "b.jpg", "c.jpeg", "d.jpe", "e.ico", "f.png"};
     QTest::newRow("open")
         << false
         << QStringList{"ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)", "JPEG(*.jpg;*.jpeg;*.jpe)", "ｱｲｺﾝ ﾌｧｲﾙ(*.ico)",
-                       "全てのﾌｧｲﾙ"}
-        << QList<QStringList>{{"a.bmp"}, {"b.jpg", "c.jpeg", "d.jpe"}, {"e.ico"}, all};
+                       "PNG ﾌｧｲﾙ (*.png)", "全てのﾌｧｲﾙ"}
+        << QList<QStringList>{{"a.bmp"}, {"b.jpg", "c.jpeg", "d.jpe"}, {"e.ico"}, {"f.png"}, all};
     QTest::newRow("save") << true
-                          << QStringList{"ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)", "全てのﾌｧｲﾙ (*.*)"}
-                          << QList<QStringList>{{"a.bmp"}, all};
+                          << QStringList{"ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)", "PNG ﾌｧｲﾙ (*.png)",
+                                         "全てのﾌｧｲﾙ (*.*)"}
+                          << QList<QStringList>{{"a.bmp"}, {"f.png"}, all};
 }
 
 // Each description shows as written, the first is selected, and each one
@@ -322,7 +323,8 @@ void tst_mdlDialog::saveAddsNoExtension_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("type");  // the file type selected before typing
     QTest::newRow("no extension, bitmaps selected") << "picture" << 0;
-    QTest::newRow("no extension, all files selected") << "picture" << 1;
+    QTest::newRow("no extension, PNG selected") << "picture" << 1;
+    QTest::newRow("no extension, all files selected") << "picture" << 2;
     QTest::newRow("another extension") << "photo.jpg" << 0;
     QTest::newRow("trailing dot") << "picture." << 0;
     QTest::newRow("Japanese name") << "模様" << 0;
