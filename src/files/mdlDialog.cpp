@@ -5,8 +5,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include <algorithm>
-
 #include "files/DialogFilter.h"
 
 namespace mdlDialog {
@@ -51,6 +49,17 @@ void Prepare(QFileDialog& dialog, const char* objectName, const QString& filter)
     }
 }
 
+// The index of the name filter selected. With the details hidden, the
+// toolkit gives the filter as shown, its patterns cut off.
+int SelectedFilterIndex(const QFileDialog& dialog) {
+    const QString selected = dialog.selectedNameFilter();
+    const QStringList filters = dialog.nameFilters();
+    if (const qsizetype exact = filters.indexOf(selected); exact >= 0) return int(exact);
+    for (qsizetype i = 0; i < filters.size(); ++i)
+        if (filters[i].startsWith(selected + QStringLiteral(" ("))) return int(i);
+    return 0;
+}
+
 QString Run(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
@@ -76,7 +85,7 @@ QString ShowSaveDialog(QWidget* owner, const QString& defaultName, const QString
     dialog.setDefaultSuffix(QString());  // the name comes back as typed
     dialog.selectFile(defaultName);
     const QString path = Run(dialog);
-    if (chosenPair) *chosenPair = std::max(0, int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())));
+    if (chosenPair) *chosenPair = SelectedFilterIndex(dialog);
     return path;
 }
 

@@ -50,9 +50,10 @@ private:
         return mdlDialog::ShowOpenDialog(nullptr, initialDir, files::OpenPictureFilter(),
                                          QStringLiteral("ファイルを開く"));
     }
-    static QString RunSave() {
+    static QString RunSave(int* chosenType = nullptr) {
         return mdlDialog::ShowSaveDialog(nullptr, QStringLiteral("untitled.bmp"),
-                                         files::SavePictureFilter(), QStringLiteral("名前をつけて保存"));
+                                         files::SavePictureFilter(), QStringLiteral("名前をつけて保存"),
+                                         QString(), chosenType);
     }
     static QString RunSaveIn(const QString& initialDir) {
         return mdlDialog::ShowSaveDialog(nullptr, QStringLiteral("untitled.bmp"),
@@ -344,9 +345,12 @@ void tst_mdlDialog::saveAddsNoExtension() {
             TypeName(dialog, typed);
             ClickAccept(dialog);
         });
-    const QString result = RunSave();
+    int chosenType = -1;
+    const QString result = RunSave(&chosenType);
     QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
     QCOMPARE(result, QDir(folder.path()).filePath(typed));
+    // The type chosen comes back with the name.
+    QCOMPARE(chosenType, type);
 }
 
 // An existing name asks first: "no" goes back to the dialog, "yes" returns
