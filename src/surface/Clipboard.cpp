@@ -29,12 +29,13 @@ QStringList ReadableImageTypes(const QMimeData& data) {
     return types;
 }
 
+bool HoldsPicture(const QMimeData* data) {
+    return data && (data->hasImage() || !ReadableImageTypes(*data).isEmpty());
+}
+
 }  // namespace
 
-bool ClipboardHoldsPicture() {
-    const QMimeData* data = ClipboardData();
-    return data && data->hasImage();
-}
+bool ClipboardHoldsPicture() { return HoldsPicture(ClipboardData()); }
 
 void PutPictureOnClipboard(const QImage& picture) {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(picture);
@@ -42,8 +43,7 @@ void PutPictureOnClipboard(const QImage& picture) {
 
 LoadResult ReadClipboardPicture() {
     const QMimeData* data = ClipboardData();
-    if (!data || !data->hasImage())
-        return {{}, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞに画像がありません")};
+    if (!HoldsPicture(data)) return {{}, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞに画像がありません")};
     for (const QString& type : ReadableImageTypes(*data)) {
         QByteArray bytes = data->data(type);
         if (bytes.isEmpty()) continue;

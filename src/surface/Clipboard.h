@@ -6,7 +6,8 @@
 
 namespace surface {
 
-// Whether the system clipboard holds an image of any kind the toolkit knows.
+// Whether the system clipboard holds an image: decoded, or encoded in a
+// format the program reads.
 bool ClipboardHoldsPicture();
 
 // Puts `picture` on the system clipboard as an image; other programs take it
