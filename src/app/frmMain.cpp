@@ -136,8 +136,8 @@ void frmMain::CreateControls() {
     pctRepeat->setObjectName(QStringLiteral("pctRepeat"));
     pctRepeat->SetVisible(false);
 
-    for (PictureBox* pane : {Picture1m, Picture1, Picture2m, Picture2,
-                             static_cast<PictureBox*>(pctRepeat)})
+    for (PictureBox* pane :
+         {Picture1m, Picture1, Picture2m, Picture2, static_cast<PictureBox*>(pctRepeat)})
         pane->SetAcceptsControlDrops(true);
 }
 
@@ -379,9 +379,8 @@ void frmMain::mnuChangeTile_Click() {
 void frmMain::mnuTurnChild_Click(int index) {
     const CommandPolicy policy{
         .busy = true, .repaint = Picture2, .records = StepOf(turnKinds_[index])};
-    commands_.Run(policy, [this, index] {
-        return mdlBitmap::Turn(turnKinds_[index], *Picture2, *pctTmp);
-    });
+    commands_.Run(policy,
+                  [this, index] { return mdlBitmap::Turn(turnKinds_[index], *Picture2, *pctTmp); });
 }
 
 void frmMain::mnuFilePaint_Click() {

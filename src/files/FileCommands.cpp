@@ -41,9 +41,9 @@ QString AskPictureToOpen(QWidget* owner) {
 
 QString AskNameToSaveUnder(QWidget* owner, SaveFormat* format) {
     int pair = 0;
-    const QString path = mdlDialog::ShowSaveDialog(owner, QStringLiteral("untitled.bmp"),
-                                                   SavePictureFilter(),
-                                                   QStringLiteral("名前をつけて保存"), QString(), &pair);
+    const QString path =
+        mdlDialog::ShowSaveDialog(owner, QStringLiteral("untitled.bmp"), SavePictureFilter(),
+                                  QStringLiteral("名前をつけて保存"), QString(), &pair);
     if (format) *format = pair == kPngFilterPair ? SaveFormat::Png : SaveFormat::Bmp;
     return path;
 }

@@ -181,7 +181,8 @@ LoadResult ReadPicture(QImageReader& reader) {
 
 LoadResult TakePicture(const QImage& image) {
     if (image.isNull()) return {{}, Unreadable(QStringLiteral("画像がありません"))};
-    if (!FitsPictureLimits(image.width(), image.height())) return {{}, TooLarge(image.width(), image.height())};
+    if (!FitsPictureLimits(image.width(), image.height()))
+        return {{}, TooLarge(image.width(), image.height())};
     const QImage converted = InProgramFormat(image);
     if (converted.isNull()) return {{}, OutOfMemory()};
     return {{converted, false}, {}};

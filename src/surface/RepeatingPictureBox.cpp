@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kSmallestBlockSide = 256;
 
-int CopiesToReach(int side) { return side >= kSmallestBlockSide ? 1 : (kSmallestBlockSide + side - 1) / side; }
+int CopiesToReach(int side) {
+    return side >= kSmallestBlockSide ? 1 : (kSmallestBlockSide + side - 1) / side;
+}
 
 }  // namespace
 

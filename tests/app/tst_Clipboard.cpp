@@ -23,7 +23,8 @@ QImage RandomPicture(int width, int height, quint32 seed) {
     QRandomGenerator random(seed);
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, 0xff000000u | random.bounded(0x1000000u));
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xff000000u | random.bounded(0x1000000u));
     return image;
 }
 
@@ -69,8 +70,8 @@ struct Window {
 // The pane is laid out for what it shows.
 bool LaidOut(viewport::clsScrWindow& pane) {
     auto bars = [&] {
-        return QList<int>{pane.hscrBar()->Visible(), pane.vscrBar()->Visible(), pane.hscrBar()->Max(),
-                          pane.vscrBar()->Max()};
+        return QList<int>{pane.hscrBar()->Visible(), pane.vscrBar()->Visible(),
+                          pane.hscrBar()->Max(), pane.vscrBar()->Max()};
     };
     const QList<int> now = bars();
     viewport::LayOutAgain(pane);
@@ -124,7 +125,8 @@ void ClipboardTest::copyThenPasteGivesTheWorkPictureBack_data() {
 void ClipboardTest::copyThenPasteGivesTheWorkPictureBack() {
     QFETCH(QSize, size);
     Window f;
-    const QImage work = RandomPicture(size.width(), size.height(), quint32(size.width() * 31 + size.height()));
+    const QImage work =
+        RandomPicture(size.width(), size.height(), quint32(size.width() * 31 + size.height()));
     f.w.Picture2->SetPicture({work, false});
     f.w.Picture1->SetPicture({RandomPicture(20, 20, 2), false});
     f.Open(f.w.mnuEdit);
@@ -203,7 +205,8 @@ void ClipboardTest::refusedOfferIsToldAsAFileIs() {
 void ClipboardTest::itemsFollowTheWorkPictureAndTheClipboard() {
     Window f;
     auto offered = [&](bool copy, bool paste) {
-        if (f.w.mnuEditCopy->isEnabled() != copy || f.w.mnuEditPaste->isEnabled() != paste) return false;
+        if (f.w.mnuEditCopy->isEnabled() != copy || f.w.mnuEditPaste->isEnabled() != paste)
+            return false;
         f.Open(f.w.mnuEdit);
         return f.w.mnuEditCopy->isEnabled() == copy && f.w.mnuEditPaste->isEnabled() == paste;
     };

@@ -27,7 +27,8 @@ QImage RandomPicture(int width, int height, quint32 seed) {
     QRandomGenerator random(seed);
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, 0xff000000u | random.bounded(0x1000000u));
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xff000000u | random.bounded(0x1000000u));
     return image;
 }
 
@@ -47,7 +48,8 @@ struct Window {
     QImage Copy(QSize size) {
         QTest::mousePress(w.Picture1, Qt::LeftButton, {}, QPoint(2, 3));
         QTest::mouseMove(w.Picture1, QPoint(2 + size.width(), 3 + size.height()));
-        QTest::mouseRelease(w.Picture1, Qt::LeftButton, {}, QPoint(2 + size.width(), 3 + size.height()));
+        QTest::mouseRelease(w.Picture1, Qt::LeftButton, {},
+                            QPoint(2 + size.width(), 3 + size.height()));
         return Work();
     }
     QImage Work() const { return w.Picture2->Picture().image; }
@@ -67,25 +69,29 @@ struct Window {
 QString NotRepeated(const QImage& shown, const QImage& picture, int dx = 0, int dy = 0) {
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) {
-            const QRgb want = picture.pixel((x + dx) % picture.width(), (y + dy) % picture.height());
+            const QRgb want =
+                picture.pixel((x + dx) % picture.width(), (y + dy) % picture.height());
             if (shown.pixel(x, y) != want)
                 return QStringLiteral("pixel %1,%2 of the pane is %3, expected %4")
-                    .arg(x).arg(y).arg(shown.pixel(x, y), 0, 16).arg(want, 0, 16);
+                    .arg(x)
+                    .arg(y)
+                    .arg(shown.pixel(x, y), 0, 16)
+                    .arg(want, 0, 16);
         }
     return {};
 }
 
-#define VERIFY_REPEATED(...)                                          \
-    do {                                                              \
-        const QString problem = NotRepeated(__VA_ARGS__);             \
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));             \
+#define VERIFY_REPEATED(...)                              \
+    do {                                                  \
+        const QString problem = NotRepeated(__VA_ARGS__); \
+        QVERIFY2(problem.isEmpty(), qPrintable(problem)); \
     } while (false)
 
 // The pane is laid out for what it shows.
 bool LaidOut(viewport::clsScrWindow& pane) {
     auto bars = [&] {
-        return QList<int>{pane.hscrBar()->Visible(), pane.vscrBar()->Visible(), pane.hscrBar()->Max(),
-                          pane.vscrBar()->Max()};
+        return QList<int>{pane.hscrBar()->Visible(), pane.vscrBar()->Visible(),
+                          pane.hscrBar()->Max(), pane.vscrBar()->Max()};
     };
     const QList<int> now = bars();
     viewport::LayOutAgain(pane);
@@ -129,13 +135,18 @@ void RepeatedViewTest::sizeCoversTheScreenWithThreeCopiesAtLeast_data() {
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("area");
     QTest::addColumn<QSize>("expected");
-    QTest::newRow("small: copies to the screen's edge") << QSize(10, 10) << QSize(1920, 1080) << QSize(1920, 1080);
-    QTest::newRow("odd sides: the last copy whole") << QSize(7, 9) << QSize(1920, 1080) << QSize(1925, 1080);
-    QTest::newRow("large: three copies") << QSize(700, 500) << QSize(1920, 1080) << QSize(2100, 1500);
-    QTest::newRow("three copies one way") << QSize(1000, 400) << QSize(1920, 1080) << QSize(3000, 1200);
+    QTest::newRow("small: copies to the screen's edge")
+        << QSize(10, 10) << QSize(1920, 1080) << QSize(1920, 1080);
+    QTest::newRow("odd sides: the last copy whole")
+        << QSize(7, 9) << QSize(1920, 1080) << QSize(1925, 1080);
+    QTest::newRow("large: three copies")
+        << QSize(700, 500) << QSize(1920, 1080) << QSize(2100, 1500);
+    QTest::newRow("three copies one way")
+        << QSize(1000, 400) << QSize(1920, 1080) << QSize(3000, 1200);
     QTest::newRow("no screen: three copies") << QSize(5, 3) << QSize(0, 0) << QSize(15, 9);
     // The pane's bars reach 32,767 pixels.
-    QTest::newRow("wider than the bars reach") << QSize(12000, 5) << QSize(1920, 1080) << QSize(32767, 1080);
+    QTest::newRow("wider than the bars reach")
+        << QSize(12000, 5) << QSize(1920, 1080) << QSize(32767, 1080);
 }
 
 void RepeatedViewTest::sizeCoversTheScreenWithThreeCopiesAtLeast() {
@@ -229,7 +240,8 @@ void RepeatedViewTest::commandsUndoAndSavingSeeTheSinglePicture() {
     const QImage turned = f.Work().copy();
     QCOMPARE(turned.size(), QSize(10, 12));
     VERIFY_REPEATED(f.Shown(), turned);
-    QCOMPARE(f.w.pctRepeat->ScaleWidth(), float(app::RepeatedViewSize({10, 12}, ScreenSize()).width()));
+    QCOMPARE(f.w.pctRepeat->ScaleWidth(),
+             float(app::RepeatedViewSize({10, 12}, ScreenSize()).width()));
     QVERIFY(LaidOut(f.form.ScrWindow2));
 
     f.w.mnuChangeUndo->trigger();
@@ -288,7 +300,8 @@ void RepeatedViewTest::choiceIsKeptForTheNextStart() {
         return mdlIni::ReadIniString(settingsFile_, section, key, QStringLiteral("none"));
     };
     QCOMPARE(read(QStringLiteral("View"), QStringLiteral("Repeat")), QStringLiteral("1"));
-    QCOMPARE(read(QStringLiteral("Path"), QStringLiteral("BMPExe")), QStringLiteral("/opt/editor/paint"));
+    QCOMPARE(read(QStringLiteral("Path"), QStringLiteral("BMPExe")),
+             QStringLiteral("/opt/editor/paint"));
 
     Window again;
     QVERIFY(again.w.mnuViewRepeat->isChecked());
@@ -296,7 +309,8 @@ void RepeatedViewTest::choiceIsKeptForTheNextStart() {
     VERIFY_REPEATED(again.Shown(), copied);
     again.w.mnuViewRepeat->trigger();
     QCOMPARE(read(QStringLiteral("View"), QStringLiteral("Repeat")), QStringLiteral("0"));
-    QCOMPARE(read(QStringLiteral("Path"), QStringLiteral("BMPExe")), QStringLiteral("/opt/editor/paint"));
+    QCOMPARE(read(QStringLiteral("Path"), QStringLiteral("BMPExe")),
+             QStringLiteral("/opt/editor/paint"));
 }
 
 void RepeatedViewTest::choiceThatCannotBeKeptIsToldAndHoldsForTheRun() {

@@ -43,7 +43,8 @@ QImage RandomPicture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     QRandomGenerator random(width * 131 + height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, 0xff000000u | random.bounded(0x1000000u));
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xff000000u | random.bounded(0x1000000u));
     return image;
 }
 
@@ -280,7 +281,8 @@ void tst_SaveCommand::writesTheFormOfTheChosenType_data() {
     QTest::newRow("PNG type, bitmap name") << int(kPngType) << "pattern.bmp" << QByteArray("png");
     QTest::newRow("PNG type, no extension") << int(kPngType) << "pattern" << QByteArray("png");
     QTest::newRow("bitmap type, PNG name") << int(kBmpType) << "pattern.png" << QByteArray("bmp");
-    QTest::newRow("all files, PNG name") << int(kAllFilesType) << "pattern.png" << QByteArray("bmp");
+    QTest::newRow("all files, PNG name")
+        << int(kAllFilesType) << "pattern.png" << QByteArray("bmp");
 }
 
 // The file type chosen decides the form, the name plays no part; a PNG file
@@ -300,7 +302,8 @@ void tst_SaveCommand::writesTheFormOfTheChosenType() {
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     const QString path = QDir(folder.path()).filePath(name);
-    QVERIFY(Contents(path).startsWith(format == "png" ? QByteArray("\x89PNG\r\n\x1a\n") : QByteArray("BM")));
+    QVERIFY(Contents(path).startsWith(format == "png" ? QByteArray("\x89PNG\r\n\x1a\n")
+                                                      : QByteArray("BM")));
     QImage written;
     QVERIFY(written.load(path, format.constData()));
     QCOMPARE(written.convertToFormat(QImage::Format_RGB32), picture_);

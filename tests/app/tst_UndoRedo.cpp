@@ -76,7 +76,8 @@ struct WorkState {
 QString Difference(const WorkState& expected, const MainWindowProbe& w) {
     const WorkState actual = WorkState::Of(w);
     auto size = [](const QImage& i) {
-        return i.isNull() ? QStringLiteral("empty") : QStringLiteral("%1x%2").arg(i.width()).arg(i.height());
+        return i.isNull() ? QStringLiteral("empty")
+                          : QStringLiteral("%1x%2").arg(i.width()).arg(i.height());
     };
     if (!SamePixels(expected.picture, actual.picture))
         return QStringLiteral("picture: expected %1, got %2 (or other pixels)")
@@ -84,14 +85,17 @@ QString Difference(const WorkState& expected, const MainWindowProbe& w) {
     if (!SamePixels(expected.drawing, actual.drawing)) return QStringLiteral("the drawing differs");
     if (expected.width != actual.width || expected.height != actual.height)
         return QStringLiteral("box: expected %1 x %2, got %3 x %4")
-            .arg(expected.width).arg(expected.height).arg(actual.width).arg(actual.height);
+            .arg(expected.width)
+            .arg(expected.height)
+            .arg(actual.width)
+            .arg(actual.height);
     return {};
 }
 
-#define VERIFY_WORK(window, expected)                                            \
-    do {                                                                         \
-        const QString difference = Difference((expected), (window).w);          \
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));                  \
+#define VERIFY_WORK(window, expected)                                  \
+    do {                                                               \
+        const QString difference = Difference((expected), (window).w); \
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));        \
     } while (false)
 
 struct Bars {
@@ -121,9 +125,15 @@ struct Command {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
-        {"drag", [](Window& f) { f.Drag({3, 4}, {12, 10}); }},
+        {"drag",
+         [](Window& f) {
+             f.Drag({3, 4}, {12, 10});
+         }},
         {"select all", [](Window& f) { f.w.mnuEditAll->trigger(); }},
-        {"click that clears", [](Window& f) { f.Drag({5, 5}, {5, 5}); }},
+        {"click that clears",
+         [](Window& f) {
+             f.Drag({5, 5}, {5, 5});
+         }},
         {"Prismule", [](Window& f) { f.w.mnuChangePrismule->trigger(); }},
         {"tile", [](Window& f) { f.w.mnuChangeTile->trigger(); }},
         {"90", [](Window& f) { f.w.mnuTurnChild[0]->trigger(); }},
@@ -157,7 +167,8 @@ private slots:
     // The window reads the settings file; a test's own keeps others' away.
     void init() {
         settings_ = std::make_unique<QTemporaryDir>();
-        settings::SetSettingsFilePathForTesting(settings_->filePath(QStringLiteral("prismule.ini")));
+        settings::SetSettingsFilePathForTesting(
+            settings_->filePath(QStringLiteral("prismule.ini")));
     }
     void cleanup() { settings::SetSettingsFilePathForTesting(QString()); }
 
@@ -368,7 +379,8 @@ void UndoRedoTest::itemsEndTheImageMenu() {
     QCOMPARE(items.last(), f.w.mnuChangeRedo);
     QCOMPARE(f.w.mnuChangeUndo->text(), QStringLiteral("元に戻す"));
     QCOMPARE(f.w.mnuChangeRedo->text(), QStringLiteral("やり直し"));
-    QCOMPARE(f.w.mnuChangeUndo->shortcuts(), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Z"))});
+    QCOMPARE(f.w.mnuChangeUndo->shortcuts(),
+             QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Z"))});
     QCOMPARE(f.w.mnuChangeRedo->shortcuts(),
              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
                                   QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));

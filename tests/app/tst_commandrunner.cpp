@@ -251,8 +251,11 @@ void CommandRunnerTest::eachItemRunsTheCommandOfItsCaption() {
         for (auto item = items.rbegin(); item != items.rend(); ++item) w.mnuChange->addAction(*item);
         const QList<QAction*> reversed = w.mnuChange->actions();
         QCOMPARE(reversed.first(), items.last());
-        QVERIFY(reversed.indexOf(MainWindowProbe::Captioned(w.mnuChange, QStringLiteral("XY座標入れ替え"))) <
-                reversed.indexOf(MainWindowProbe::Captioned(w.mnuChange, QStringLiteral("90度回転"))));
+        auto place = [&](const char16_t* caption) {
+            return reversed.indexOf(
+                MainWindowProbe::Captioned(w.mnuChange, QString::fromUtf16(caption)));
+        };
+        QVERIFY(place(u"XY座標入れ替え") < place(u"90度回転"));
     }
     const QStringList start{"abc", "def"};
     const QList<std::pair<QString, QStringList>> expected{

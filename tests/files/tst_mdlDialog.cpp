@@ -52,8 +52,8 @@ private:
     }
     static QString RunSave(int* chosenType = nullptr) {
         return mdlDialog::ShowSaveDialog(nullptr, QStringLiteral("untitled.bmp"),
-                                         files::SavePictureFilter(), QStringLiteral("名前をつけて保存"),
-                                         QString(), chosenType);
+                                         files::SavePictureFilter(),
+                                         QStringLiteral("名前をつけて保存"), QString(), chosenType);
     }
     static QString RunSaveIn(const QString& initialDir) {
         return mdlDialog::ShowSaveDialog(nullptr, QStringLiteral("untitled.bmp"),
