@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/WorkPictureBox.h"
 #include "surface/MousePointer.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
@@ -39,10 +40,14 @@ void CommandRunner::Run(const CommandPolicy& policy, const Question& ask,
 Result CommandRunner::Perform(const CommandPolicy& policy, const Operation& operation) {
     std::optional<surface::BusyPointer> busy;
     if (policy.busy) busy.emplace(pointer_);
+    std::optional<WorkPicture> before;
+    if (policy.records && history_) before = WorkPictureOf(*work_);
     Result result = operation();
+    if (before && result.IsDone()) history_->Record(*policy.records, std::move(*before));
     if (policy.layOut && (result.IsDone() || policy.layOutAlways))
         viewport::LayOutAgain(*policy.layOut);
     if (policy.repaint && result.IsDone()) policy.repaint->Refresh();
+    if (afterEach_) afterEach_();
     return result;
 }
 

@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+#include "app/WorkHistory.h"
 #include "surface/Result.h"
 
 namespace surface {
@@ -30,13 +32,17 @@ struct CommandPolicy {
     bool layOutAlways = false;
     // A box repainted at once when the operation was done.
     surface::PictureBox* repaint = nullptr;
+    // A command that changes the work picture: when it was done, its step is
+    // recorded in the work history (see RecordWorkSteps).
+    std::optional<WorkCommand> records = std::nullopt;
 };
 
 // Runs the window's commands with the program's policy applied in one place:
 // the busy pointer, which returns on every path; the re-layout or repaint a
 // command asks for; and for a refused operation the critical message with
 // its reason, shown once the pointer is back to the default (also inside
-// another command's wait, whose hourglass returns after the message).
+// another command's wait, whose hourglass returns after the message). The
+// steps of the commands that change the work picture are recorded here.
 class CommandRunner {
 public:
     using Operation = std::function<surface::Result()>;
@@ -52,6 +58,17 @@ public:
     // operation runs on the answer.
     void Run(const CommandPolicy& policy, const Question& ask, const Answered& operation);
 
+    // Where the commands that say what they record put their steps: the
+    // history of the work picture that `work` shows.
+    void RecordWorkSteps(const surface::PictureBox& work, WorkHistory& history) {
+        work_ = &work;
+        history_ = &history;
+    }
+
+    // Called after every command, whatever its result, before its message:
+    // for what follows the pictures (the items' states, the repeated view).
+    void SetAfterEach(std::function<void()> after) { afterEach_ = std::move(after); }
+
     // The critical message of a refusal, under the default pointer; nothing
     // for any other result. For what arrives outside a command too (an
     // editor's late save that cannot be loaded).
@@ -61,6 +78,9 @@ private:
     surface::Result Perform(const CommandPolicy& policy, const Operation& operation);
 
     surface::WindowPointer& pointer_;
+    const surface::PictureBox* work_ = nullptr;
+    WorkHistory* history_ = nullptr;
+    std::function<void()> afterEach_;
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "app/WorkHistory.h"
 #include "surface/PictureBox.h"
 
 namespace app {
@@ -30,6 +31,17 @@ void ApplyChangeMenuStates(const surface::PictureBox& work, QAction& mirror, QAc
     mirror.setEnabled(holds);
     tile.setEnabled(holds);
     for (QAction* item : turns) item->setEnabled(holds);
+}
+
+void ApplyClipboardMenuStates(const surface::PictureBox& work, bool clipboardHoldsPicture,
+                              QAction& copy, QAction& paste) {
+    copy.setEnabled(HoldsPicture(work));
+    paste.setEnabled(clipboardHoldsPicture);
+}
+
+void ApplyHistoryMenuStates(const WorkHistory& history, QAction& undo, QAction& redo) {
+    undo.setEnabled(history.CanUndo());
+    redo.setEnabled(history.CanRedo());
 }
 
 void CheckOneOf(QAction& chosen, QAction& other) {

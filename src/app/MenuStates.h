@@ -10,6 +10,8 @@ class PictureBox;
 
 namespace app {
 
+class WorkHistory;
+
 // Menu items are offered only when they can act: applied as each menu opens,
 // from whether the source and the work picture hold a picture.
 void ApplyFileMenuStates(const surface::PictureBox& source, const surface::PictureBox& work,
@@ -18,6 +20,14 @@ void ApplyEditMenuStates(const surface::PictureBox& source, QAction& all, QActio
                          QAction& rectangle);
 void ApplyChangeMenuStates(const surface::PictureBox& work, QAction& mirror, QAction& tile,
                            std::span<QAction* const> turns);
+
+// The clipboard's items: copy while the work picture holds a picture,
+// paste while the clipboard holds one.
+void ApplyClipboardMenuStates(const surface::PictureBox& work, bool clipboardHoldsPicture,
+                              QAction& copy, QAction& paste);
+
+// Undo and redo while the history has a step to undo or to redo.
+void ApplyHistoryMenuStates(const WorkHistory& history, QAction& undo, QAction& redo);
 
 // Of two items that stand for the choices of one mode, checks `chosen` and
 // clears `other`. A checkable item has already toggled itself when its

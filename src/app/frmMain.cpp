@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -14,7 +15,9 @@
 #include "app/ShortcutGate.h"
 #include "app/SmallCommands.h"
 #include "app/StartFile.h"
+#include "app/WorkPictureBox.h"
 #include "app/mdlSeparator.h"
+#include "files/ClipboardCommands.h"
 #include "files/FileCommands.h"
 #include "files/LoadPictureFile.h"
 #include "imaging/Patterns.h"
@@ -23,10 +26,13 @@
 #include "selection/SelectionCommands.h"
 #include "settings/RememberedFolders.h"
 #include "settings/Settings.h"
+#include "settings/ViewSettings.h"
 #include "settings/frmOption.h"
 #include "settings/mdlIni.h"
+#include "surface/Clipboard.h"
 #include "surface/Label.h"
 #include "surface/PictureBox.h"
+#include "surface/RepeatingPictureBox.h"
 #include "surface/SelectionShape.h"
 #include "viewport/PaneLayout.h"
 #include "viewport/WheelScrolling.h"
@@ -43,6 +49,19 @@ namespace {
 const QColor kWorkspaceColour(171, 171, 171);
 constexpr int kDesignClientWidth = 615;
 constexpr int kDesignClientHeight = 378;
+
+// The step a geometry command leaves in the work history.
+WorkCommand StepOf(TurnKind kind) {
+    switch (kind) {
+        case TurnKind::Clockwise90: return WorkCommand::Turn90;
+        case TurnKind::Clockwise180: return WorkCommand::Turn180;
+        case TurnKind::Clockwise270: return WorkCommand::Turn270;
+        case TurnKind::FlipLeftRight: return WorkCommand::FlipLeftRight;
+        case TurnKind::FlipTopBottom: return WorkCommand::FlipTopBottom;
+        case TurnKind::SwapXY: break;
+    }
+    return WorkCommand::SwapXY;
+}
 
 }  // namespace
 
@@ -66,6 +85,8 @@ frmMain::frmMain() {
     CreateMenus();
     new ShortcutGate(this, [this] { ApplyMenuStates(); });
     ConnectControls();
+    commands_.RecordWorkSteps(*Picture2, history_);
+    commands_.SetAfterEach([this] { AfterCommand(); });
     // At the exit a file the editor left unchanged goes.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &painter::EndLateSaveWatch);
@@ -117,7 +138,12 @@ void frmMain::CreateControls() {
 
     pctTmp = box(client_, "pctTmp", plain, 340, 268, 53, 49);
 
-    for (PictureBox* pane : {Picture1m, Picture1, Picture2m, Picture2})
+    pctRepeat = new surface::RepeatingPictureBox(Picture2m);
+    pctRepeat->setObjectName(QStringLiteral("pctRepeat"));
+    pctRepeat->SetVisible(false);
+
+    for (PictureBox* pane :
+         {Picture1m, Picture1, Picture2m, Picture2, static_cast<PictureBox*>(pctRepeat)})
         pane->SetAcceptsControlDrops(true);
 }
 
@@ -176,6 +202,11 @@ void frmMain::CreateMenus() {
         checkable(item(mnuEdit, "mnuEditSquare", u"正方形", &frmMain::mnuEditSquare_Click), true);
     mnuEditRectangle = checkable(
         item(mnuEdit, "mnuEditRectangle", u"長方形", &frmMain::mnuEditRectangle_Click), false);
+    separator(mnuEdit, "mnuLine5");
+    mnuEditCopy = item(mnuEdit, "mnuEditCopy", u"ｺﾋﾟｰ", &frmMain::mnuEditCopy_Click);
+    mnuEditCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuEditPaste = item(mnuEdit, "mnuEditPaste", u"貼り付け", &frmMain::mnuEditPaste_Click);
+    mnuEditPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
 
     mnuChange = menu("mnuChange", u"画像", &frmMain::mnuChange_Click);
     mnuChangePrismule =
@@ -188,6 +219,16 @@ void frmMain::CreateMenus() {
     turn(3, u"垂直方向に反転", TurnKind::FlipLeftRight);
     turn(4, u"水平方向に反転", TurnKind::FlipTopBottom);
     turn(5, u"XY座標入れ替え", TurnKind::SwapXY);
+    separator(mnuChange, "mnuLine4");
+    mnuChangeUndo = item(mnuChange, "mnuChangeUndo", u"元に戻す", &frmMain::mnuChangeUndo_Click);
+    mnuChangeUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuChangeRedo = item(mnuChange, "mnuChangeRedo", u"やり直し", &frmMain::mnuChangeRedo_Click);
+    mnuChangeRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+
+    mnuView = menu("mnuView", u"表示", nullptr);
+    mnuViewRepeat = checkable(
+        item(mnuView, "mnuViewRepeat", u"並べて表示", &frmMain::mnuViewRepeat_Click), false);
 
     mnuOption = menu("mnuOption", u"ｵﾌﾟｼｮﾝ", nullptr);
     mnuOptionSetting = item(mnuOption, "mnuOptionSetting", u"設定", &frmMain::mnuOptionSetting_Click);
@@ -230,6 +271,9 @@ void frmMain::ConnectControls() {
     connect(Picture1, &PictureBox::DragDrop, this, &frmMain::Picture1_DragDrop);
     connect(Picture2m, &PictureBox::DragDrop, this, &frmMain::Picture2m_DragDrop);
     connect(Picture2, &PictureBox::DragDrop, this, &frmMain::Picture2_DragDrop);
+    connect(pctRepeat, &PictureBox::DragDrop, this, &frmMain::pctRepeat_DragDrop);
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &frmMain::Clipboard_Change);
 }
 
 void frmMain::Form_Load() {
@@ -280,6 +324,12 @@ void frmMain::Form_Load() {
     pctTmp->SetAutoRedraw(true);
     pctTmp->SetAutoSize(true);
     pctTmp->SetVisible(false);
+
+    repeatedView_ = std::make_unique<RepeatedView>(*Picture2, *pctRepeat, ScrWindow2);
+    mnuViewRepeat->setChecked(settings::ReadRepeatedView());
+    repeatedView_->SetOn(mnuViewRepeat->isChecked());
+    clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
+    AfterCommand();
     loaded_ = true;
 }
 
@@ -300,10 +350,26 @@ void frmMain::mnuFile_Click() {
 
 void frmMain::mnuEdit_Click() {
     ApplyEditMenuStates(*Picture1, *mnuEditAll, *mnuEditSquare, *mnuEditRectangle);
+    clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
+    ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
 }
 
 void frmMain::mnuChange_Click() {
     ApplyChangeMenuStates(*Picture2, *mnuChangePrismule, *mnuChangeTile, mnuTurnChild);
+    ApplyHistoryMenuStates(history_, *mnuChangeUndo, *mnuChangeRedo);
+}
+
+void frmMain::Clipboard_Change() {
+    clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
+    ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
+}
+
+// The items whose keys act without their menu being opened are kept as the
+// menu would set them.
+void frmMain::AfterCommand() {
+    ApplyHistoryMenuStates(history_, *mnuChangeUndo, *mnuChangeRedo);
+    ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
+    repeatedView_->Follow();
 }
 
 void frmMain::mnuFileExit_Click() { close(); }
@@ -318,12 +384,14 @@ void frmMain::mnuFileOpen_Click() {
                   });
 }
 
+// The file's form follows the filter chosen in the dialog.
 void frmMain::mnuFileSaveas_Click() {
+    files::SaveFormat format = files::SaveFormat::Bmp;
     commands_.Run(
         {.needs = Picture2, .busy = true},
-        [this] { return files::AskNameToSaveUnder(this, folders_.ForSaving()); },
-        [this](const QString& path) {
-            return Remembered(files::SavePictureFile(Picture2->Picture(), path), path, true);
+        [this, &format] { return files::AskNameToSaveUnder(this, folders_.ForSaving(), &format); },
+        [this, &format](const QString& path) {
+            return Remembered(files::SavePictureFile(Picture2->Picture(), path, format), path, true);
         });
 }
 
@@ -366,21 +434,30 @@ surface::Result frmMain::Remembered(surface::Result result, const QString& path,
 void frmMain::Picture1m_OLEDragDrop(const QStringList& dropped) { Picture1_OLEDragDrop(dropped); }
 
 void frmMain::mnuChangePrismule_Click() {
-    commands_.Run({.needs = Picture2, .busy = true, .layOut = &ScrWindow2},
+    commands_.Run({.needs = Picture2,
+                   .busy = true,
+                   .layOut = &ScrWindow2,
+                   .records = WorkCommand::MirrorPattern},
                   [this] { return mdlBitmap::MakeMirrorPattern(*Picture2); });
 }
 
 void frmMain::mnuChangeTile_Click() {
-    commands_.Run({.needs = Picture2, .busy = true, .layOut = &ScrWindow2},
+    commands_.Run({.needs = Picture2,
+                   .busy = true,
+                   .layOut = &ScrWindow2,
+                   .records = WorkCommand::TilePattern},
                   [this] { return mdlBitmap::MakeTilePattern(*Picture2); });
 }
 
 // The picture is repainted at once, and the work pane's bars follow its new
 // shape.
 void frmMain::mnuTurnChild_Click(int index) {
-    commands_.Run({.busy = true, .layOut = &ScrWindow2, .repaint = Picture2}, [this, index] {
-        return mdlBitmap::Turn(turnKinds_[index], *Picture2, *pctTmp);
-    });
+    const CommandPolicy policy{.busy = true,
+                               .layOut = &ScrWindow2,
+                               .repaint = Picture2,
+                               .records = StepOf(turnKinds_[index])};
+    commands_.Run(policy,
+                  [this, index] { return mdlBitmap::Turn(turnKinds_[index], *Picture2, *pctTmp); });
 }
 
 // The source pane's bars follow the picture the editor saved.
@@ -414,8 +491,41 @@ void frmMain::mnuOptionSetting_Click() { settings::frmOption::ShowModal(); }
 selection::Rubberband frmMain::Selection() { return {*Picture1, *Shape1, StartX, StartY}; }
 
 void frmMain::mnuEditAll_Click() {
-    commands_.Run({.busy = true, .layOut = &ScrWindow2, .layOutAlways = true},
+    commands_.Run({.busy = true,
+                   .layOut = &ScrWindow2,
+                   .layOutAlways = true,
+                   .records = WorkCommand::RegionCopy},
                   [this] { return selection::SelectAll(Selection(), *Picture2); });
+}
+
+void frmMain::mnuEditCopy_Click() {
+    commands_.Run({.needs = Picture2}, [this] { return files::CopyPictureToClipboard(*Picture2); });
+}
+
+// Taken into the source pane as an opened file is.
+void frmMain::mnuEditPaste_Click() {
+    painter::EndLateSaveWatch();  // a late save must not replace the pasted picture
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
+                  [this] { return files::PastePictureFromClipboard(*Picture1); });
+}
+
+// Undo and redo lay the pane out again, whatever the command undone.
+void frmMain::mnuChangeUndo_Click() {
+    commands_.Run({.busy = true, .layOut = &ScrWindow2},
+                  [this] { return UndoWorkStep(history_, *Picture2); });
+}
+
+void frmMain::mnuChangeRedo_Click() {
+    commands_.Run({.busy = true, .layOut = &ScrWindow2},
+                  [this] { return RedoWorkStep(history_, *Picture2); });
+}
+
+// The item has checked or cleared itself; the choice is kept for the next
+// start.
+void frmMain::mnuViewRepeat_Click() {
+    const bool on = mnuViewRepeat->isChecked();
+    repeatedView_->SetOn(on);
+    commands_.Run({}, [on] { return settings::KeepRepeatedView(on); });
 }
 
 void frmMain::mnuEditSquare_Click() { CheckOneOf(*mnuEditSquare, *mnuEditRectangle); }
@@ -431,7 +541,9 @@ void frmMain::Picture1_MouseMove(int button, int, float x, float y) {
 
 // Every release copies the rectangle, and the work pane is laid out again.
 void frmMain::Picture1_MouseUp(int button, int, float, float) {
-    commands_.Run({.layOut = &ScrWindow2, .layOutAlways = true}, [this, button] {
+    const CommandPolicy policy{
+        .layOut = &ScrWindow2, .layOutAlways = true, .records = WorkCommand::RegionCopy};
+    commands_.Run(policy, [this, button] {
         return selection::FinishSelection(Selection(), button, *Picture2);
     });
 }
@@ -457,6 +569,11 @@ void frmMain::Picture2m_DragDrop(QObject*, float x, float) {
 
 void frmMain::Picture2_DragDrop(QObject*, float x, float) {
     mdlSeparator::MoveSeparator(*lblSep, mdlSeparator::DropPointToWindowX(*Picture2m, Picture2, x),
+                                ScrWindow1, ScrWindow2);
+}
+
+void frmMain::pctRepeat_DragDrop(QObject*, float x, float) {
+    mdlSeparator::MoveSeparator(*lblSep, mdlSeparator::DropPointToWindowX(*Picture2m, pctRepeat, x),
                                 ScrWindow1, ScrWindow2);
 }
 

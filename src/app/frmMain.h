@@ -3,10 +3,13 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "app/CommandRunner.h"
+#include "app/RepeatedView.h"
 #include "app/StartArguments.h"
+#include "app/WorkHistory.h"
 #include "files/StartFolders.h"
 #include "imaging/Turns.h"
 #include "painter/LateSaveWatch.h"
@@ -20,6 +23,7 @@ class QMenu;
 namespace surface {
 class Label;
 class PictureBox;
+class RepeatingPictureBox;
 class SelectionShape;
 }  // namespace surface
 
@@ -89,6 +93,15 @@ private:
     void Picture1_DblClick();
     void mnuHelpVersion_Click();
     void mnuOptionSetting_Click();
+    void mnuEditCopy_Click();
+    void mnuEditPaste_Click();
+    void mnuChangeUndo_Click();
+    void mnuChangeRedo_Click();
+    void mnuViewRepeat_Click();
+    void Clipboard_Change();
+    // What follows every command: the states of the items that can change
+    // without their menu being opened, and the repeated view.
+    void AfterCommand();
 
     void Picture1_MouseDown(int button, int shift, float x, float y);
     void Picture1_MouseMove(int button, int shift, float x, float y);
@@ -99,6 +112,7 @@ private:
     void Picture1_DragDrop(QObject* source, float x, float y);
     void Picture2m_DragDrop(QObject* source, float x, float y);
     void Picture2_DragDrop(QObject* source, float x, float y);
+    void pctRepeat_DragDrop(QObject* source, float x, float y);
 
     // Controls.
     surface::PictureBox* Picture1m = nullptr;
@@ -108,6 +122,8 @@ private:
     surface::PictureBox* Picture2m = nullptr;
     surface::PictureBox* Picture2 = nullptr;
     surface::PictureBox* pctTmp = nullptr;
+    // Stands in for Picture2 in the work pane while the view repeats it.
+    surface::RepeatingPictureBox* pctRepeat = nullptr;
 
     // Menus.
     QMenu* mnuFile = nullptr;
@@ -120,12 +136,18 @@ private:
     QAction* mnuEditAll = nullptr;
     QAction* mnuEditSquare = nullptr;
     QAction* mnuEditRectangle = nullptr;
+    QAction* mnuEditCopy = nullptr;
+    QAction* mnuEditPaste = nullptr;
     QMenu* mnuChange = nullptr;
     QAction* mnuChangePrismule = nullptr;
     QAction* mnuChangeTile = nullptr;
     std::array<QAction*, 6> mnuTurnChild{};
     // What each item of mnuTurnChild does, by its index.
     std::array<mdlBitmap::TurnKind, 6> turnKinds_{};
+    QAction* mnuChangeUndo = nullptr;
+    QAction* mnuChangeRedo = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuViewRepeat = nullptr;
     QMenu* mnuOption = nullptr;
     QAction* mnuOptionSetting = nullptr;
     QMenu* mnuHelp = nullptr;
@@ -139,6 +161,9 @@ private:
     CommandRunner commands_{pointer_};
     // Where the open and the save dialogs start.
     files::StartFolders folders_;
+    WorkHistory history_;
+    std::unique_ptr<RepeatedView> repeatedView_;
+    bool clipboardHoldsPicture_ = false;
     bool loaded_ = false;
 };
 

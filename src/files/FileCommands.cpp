@@ -11,6 +11,9 @@ namespace {
 
 QString JoinedFilter(const QStringList& pairs) { return pairs.join(QChar(0)); }
 
+// The save filter's pair that asks for a PNG file.
+constexpr int kPngFilterPair = 1;
+
 }  // namespace
 
 QString OpenPictureFilter() {
@@ -18,6 +21,7 @@ QString OpenPictureFilter() {
         QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)"), QStringLiteral("*.bmp"),
         QStringLiteral("JPEG(*.jpg;*.jpeg;*.jpe)"), QStringLiteral("*.jpg;*.jpeg;*.jpe"),
         QStringLiteral("ｱｲｺﾝ ﾌｧｲﾙ(*.ico)"), QStringLiteral("*.ico"),
+        QStringLiteral("PNG ﾌｧｲﾙ (*.png)"), QStringLiteral("*.png"),
         QStringLiteral("全てのﾌｧｲﾙ"), QStringLiteral("*.*"),
     });
 }
@@ -25,6 +29,7 @@ QString OpenPictureFilter() {
 QString SavePictureFilter() {
     return JoinedFilter({
         QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)"), QStringLiteral("*.bmp"),
+        QStringLiteral("PNG ﾌｧｲﾙ (*.png)"), QStringLiteral("*.png"),
         QStringLiteral("全てのﾌｧｲﾙ (*.*)"), QStringLiteral("*.*"),
     });
 }
@@ -34,13 +39,19 @@ QString AskPictureToOpen(QWidget* owner, const QString& folder) {
                                      QStringLiteral("ファイルを開く"));
 }
 
-QString AskNameToSaveUnder(QWidget* owner, const QString& folder) {
-    return mdlDialog::ShowSaveDialog(owner, QStringLiteral("untitled.bmp"), SavePictureFilter(),
-                                     QStringLiteral("名前をつけて保存"), folder);
+QString AskNameToSaveUnder(QWidget* owner, const QString& folder, SaveFormat* format) {
+    int pair = 0;
+    const QString path =
+        mdlDialog::ShowSaveDialog(owner, QStringLiteral("untitled.bmp"), SavePictureFilter(),
+                                  QStringLiteral("名前をつけて保存"), folder, &pair);
+    if (format) *format = pair == kPngFilterPair ? SaveFormat::Png : SaveFormat::Bmp;
+    return path;
 }
 
-surface::Result SavePictureFile(const surface::StoredPicture& picture, const QString& path) {
-    const QString error = surface::SavePicture(picture, path);
+surface::Result SavePictureFile(const surface::StoredPicture& picture, const QString& path,
+                                SaveFormat format) {
+    const QString error = format == SaveFormat::Png ? surface::SavePictureAsPng(picture, path)
+                                                    : surface::SavePicture(picture, path);
     if (error.isEmpty()) return surface::Result::Done();
     return surface::Result::Refused(surface::Refusal::NotWritten,
                                     QDir::toNativeSeparators(path) + u'\n' + error);

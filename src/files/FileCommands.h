@@ -21,15 +21,20 @@ QString SavePictureFilter();
 // the user cancels.
 QString AskPictureToOpen(QWidget* owner, const QString& folder);
 
+// The forms the work picture is saved in.
+enum class SaveFormat { Bmp, Png };
+
 // Asks for a name to save the work picture under ("名前をつけて保存"),
 // "untitled.bmp" offered in `folder`: the full path, or "" when the user
-// cancels.
-QString AskNameToSaveUnder(QWidget* owner, const QString& folder);
+// cancels. `format`, when given, receives the form the chosen filter asks
+// for: PNG for the PNG filter, BMP for the others.
+QString AskNameToSaveUnder(QWidget* owner, const QString& folder, SaveFormat* format = nullptr);
 
-// Writes `picture` to `path` as a BMP file, whatever the name (an icon
-// picture in icon form). A failed write leaves an existing file as it was
-// and is refused as NotWritten, the message naming the file on the first
-// line and the reason below.
-surface::Result SavePictureFile(const surface::StoredPicture& picture, const QString& path);
+// Writes `picture` to `path` in `format`, whatever the name: as a BMP file
+// (an icon picture in icon form) or as a PNG file. A failed write leaves an
+// existing file as it was and is refused as NotWritten, the message naming
+// the file on the first line and the reason below.
+surface::Result SavePictureFile(const surface::StoredPicture& picture, const QString& path,
+                                SaveFormat format = SaveFormat::Bmp);
 
 }  // namespace files

@@ -49,6 +49,17 @@ void Prepare(QFileDialog& dialog, const char* objectName, const QString& filter)
     }
 }
 
+// The index of the name filter selected. With the details hidden, the
+// toolkit gives the filter as shown, its patterns cut off.
+int SelectedFilterIndex(const QFileDialog& dialog) {
+    const QString selected = dialog.selectedNameFilter();
+    const QStringList filters = dialog.nameFilters();
+    if (const qsizetype exact = filters.indexOf(selected); exact >= 0) return int(exact);
+    for (qsizetype i = 0; i < filters.size(); ++i)
+        if (filters[i].startsWith(selected + QStringLiteral(" ("))) return int(i);
+    return 0;
+}
+
 QString Run(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
@@ -66,14 +77,16 @@ QString ShowOpenDialog(QWidget* owner, const QString& initialDir, const QString&
 }
 
 QString ShowSaveDialog(QWidget* owner, const QString& defaultName, const QString& filter,
-                       const QString& caption, const QString& initialDir) {
+                       const QString& caption, const QString& initialDir, int* chosenPair) {
     SaveDialog dialog(owner, caption, initialDir);
     Prepare(dialog, kSaveDialogName, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QString());  // the name comes back as typed
     dialog.selectFile(defaultName);
-    return Run(dialog);
+    const QString path = Run(dialog);
+    if (chosenPair) *chosenPair = SelectedFilterIndex(dialog);
+    return path;
 }
 
 }  // namespace mdlDialog

@@ -21,8 +21,11 @@ QString ShowOpenDialog(QWidget* owner, const QString& initialDir, const QString&
 // in the name field; choosing an existing file asks before replacing it.
 // The dialog starts in `initialDir`; an empty one leaves the folder to the
 // dialog. The name comes back as typed (no extension is added), with its
-// full path, or "" when the dialog is cancelled or closed.
+// full path, or "" when the dialog is cancelled or closed. `chosenPair`,
+// when given, receives the index of the filter pair selected at the end
+// (0 for the first).
 QString ShowSaveDialog(QWidget* owner, const QString& defaultName, const QString& filter,
-                       const QString& caption, const QString& initialDir = QString());
+                       const QString& caption, const QString& initialDir = QString(),
+                       int* chosenPair = nullptr);
 
 }  // namespace mdlDialog

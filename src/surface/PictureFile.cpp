@@ -21,6 +21,16 @@ QString CannotSave(const QString& detail) {
     return QStringLiteral("ﾌｧｲﾙに保存できません\n(%1)").arg(detail);
 }
 
+// Why `image` cannot be saved in any form; empty when it can.
+QString Unsavable(const QImage& image) {
+    if (image.isNull()) return QStringLiteral("保存する画像がありません");
+    if (!FitsPictureLimits(image.width(), image.height()))
+        return QStringLiteral("画像が大きすぎて保存できません (%1 × %2 ﾋﾟｸｾﾙ)")
+            .arg(image.width())
+            .arg(image.height());
+    return {};
+}
+
 }  // namespace
 
 LoadResult LoadPicture(const QString& path) {
@@ -39,11 +49,7 @@ LoadResult LoadPicture(const QString& path) {
 
 QString SavePicture(const StoredPicture& picture, const QString& path, FileKind kind) {
     const QImage& image = picture.image;
-    if (image.isNull()) return QStringLiteral("保存する画像がありません");
-    if (!FitsPictureLimits(image.width(), image.height()))
-        return QStringLiteral("画像が大きすぎて保存できません (%1 × %2 ﾋﾟｸｾﾙ)")
-            .arg(image.width())
-            .arg(image.height());
+    if (const QString refused = Unsavable(image); !refused.isEmpty()) return refused;
     if (picture.fromIcon && (image.width() > kMaxIconSide || image.height() > kMaxIconSide))
         return QStringLiteral("ｱｲｺﾝとして保存できる大きさ (%1 × %1 ﾋﾟｸｾﾙ) を超えています").arg(kMaxIconSide);
 
@@ -54,6 +60,18 @@ QString SavePicture(const StoredPicture& picture, const QString& path, FileKind 
                                            : ImageWriteReason(writer.error(), writer.errorString());
     };
     const WriteResult written = CheckedFileWrite(path, encode, {kind});
+    if (!written.ok()) return CannotSave(written.reason);
+    return {};
+}
+
+QString SavePictureAsPng(const StoredPicture& picture, const QString& path) {
+    if (const QString refused = Unsavable(picture.image); !refused.isEmpty()) return refused;
+    const ContentProducer encode = [&picture](FileSink& sink) {
+        FileSinkDevice device(sink);
+        QImageWriter writer(&device, "png");
+        return writer.write(picture.image) ? QString() : writer.errorString();
+    };
+    const WriteResult written = CheckedFileWrite(path, encode);
     if (!written.ok()) return CannotSave(written.reason);
     return {};
 }

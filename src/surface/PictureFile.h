@@ -36,4 +36,8 @@ inline StoredPicture LoadPicture() { return {}; }
 QString SavePicture(const StoredPicture& picture, const QString& path,
                     FileKind kind = FileKind::UserFile);
 
+// Writes a picture to `path` as a PNG file, lossless, whatever the name;
+// refused and checked as SavePicture is, for a user's file.
+QString SavePictureAsPng(const StoredPicture& picture, const QString& path);
+
 }  // namespace surface

@@ -176,4 +176,9 @@ LoadResult ReadPicture(QIODevice& file) {
     return ReadOther(file, format);
 }
 
+LoadResult TakePicture(const QImage& image) {
+    if (image.isNull()) return Refused(Unreadable(QStringLiteral("画像がありません")));
+    return Finish(image, QImageIOHandler::TransformationNone, false);
+}
+
 }  // namespace surface

@@ -17,4 +17,9 @@ namespace surface {
 // reason for the user.
 LoadResult ReadPicture(QIODevice& file);
 
+// A picture that arrives decoded already (from the clipboard), held to the
+// same limits and brought to the same pixel formats, with the same reasons
+// for a refusal.
+LoadResult TakePicture(const QImage& image);
+
 }  // namespace surface

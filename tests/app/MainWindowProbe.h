@@ -13,6 +13,7 @@
 #include "app/frmMain.h"
 #include "surface/Label.h"
 #include "surface/PictureBox.h"
+#include "surface/RepeatingPictureBox.h"
 #include "surface/ScrollBar.h"
 #include "surface/SelectionShape.h"
 
@@ -49,6 +50,7 @@ struct MainWindowProbe {
     surface::PictureBox* Picture2m = Named<surface::PictureBox>(form, "Picture2m");
     surface::PictureBox* Picture2 = Named<surface::PictureBox>(form, "Picture2");
     surface::PictureBox* pctTmp = Named<surface::PictureBox>(form, "pctTmp");
+    surface::RepeatingPictureBox* pctRepeat = Named<surface::RepeatingPictureBox>(form, "pctRepeat");
 
     QMenu* mnuFile = Named<QMenu>(form, "mnuFile");
     QAction* mnuFileOpen = Named<QAction>(form, "mnuFileOpen");
@@ -60,10 +62,16 @@ struct MainWindowProbe {
     QAction* mnuEditAll = Named<QAction>(form, "mnuEditAll");
     QAction* mnuEditSquare = Named<QAction>(form, "mnuEditSquare");
     QAction* mnuEditRectangle = Named<QAction>(form, "mnuEditRectangle");
+    QAction* mnuEditCopy = Named<QAction>(form, "mnuEditCopy");
+    QAction* mnuEditPaste = Named<QAction>(form, "mnuEditPaste");
     QMenu* mnuChange = Named<QMenu>(form, "mnuChange");
     QAction* mnuChangePrismule = Named<QAction>(form, "mnuChangePrismule");
     QAction* mnuChangeTile = Named<QAction>(form, "mnuChangeTile");
     std::array<QAction*, 6> mnuTurnChild{};  // in menu order
+    QAction* mnuChangeUndo = Named<QAction>(form, "mnuChangeUndo");
+    QAction* mnuChangeRedo = Named<QAction>(form, "mnuChangeRedo");
+    QMenu* mnuView = Named<QMenu>(form, "mnuView");
+    QAction* mnuViewRepeat = Named<QAction>(form, "mnuViewRepeat");
     QAction* mnuOptionSetting = Named<QAction>(form, "mnuOptionSetting");
     QAction* mnuHelpVersion = Named<QAction>(form, "mnuHelpVersion");
 };

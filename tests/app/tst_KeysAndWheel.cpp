@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 #include "DialogDriver.h"
 #include "MainWindowProbe.h"
@@ -163,8 +164,16 @@ void KeysAndWheelTest::keysAreShownInTheMenus() {
     QVERIFY2(found, qPrintable(caption));
     QCOMPARE(found->objectName(), item);
     QCOMPARE(found->shortcuts(), keys);
-    for (const char* free : {"Ctrl+Z", "Ctrl+Y", "Ctrl+C", "Ctrl+V"})
-        QVERIFY(!all.contains(QKeySequence(QString::fromLatin1(free))));
+    // The standard editing keys belong to the history and the clipboard.
+    const std::pair<const char*, const char*> editing[] = {
+        {"Ctrl+Z", "mnuChangeUndo"}, {"Ctrl+Y", "mnuChangeRedo"},
+        {"Ctrl+Shift+Z", "mnuChangeRedo"}, {"Ctrl+C", "mnuEditCopy"}, {"Ctrl+V", "mnuEditPaste"}};
+    for (const auto& [key, owner] : editing) {
+        const QKeySequence sequence(QString::fromLatin1(key));
+        for (QAction* action : f.Items())
+            if (action->shortcuts().contains(sequence))
+                QCOMPARE(action->objectName(), QString::fromLatin1(owner));
+    }
 }
 
 void KeysAndWheelTest::keyRunsItsItemOnlyWhenTheMenuWouldOfferIt_data() {

@@ -152,7 +152,7 @@ private:
                 [name, path](QWidget* w) {
                     QFileDialog* dialog = AsFileDialog(w, name);
                     dialog->setDirectory(QFileInfo(path).absolutePath());
-                    ChooseFileType(dialog, 3);
+                    ChooseFileType(dialog, 4);  // 全てのﾌｧｲﾙ
                 })
             .Then(
                 "file listed",

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +39,19 @@ QImage WorkPicture() {
             image.setPixel(x, y, qRgb(40 * x, 60 * y, 255 - 20 * x - 10 * y));
     return image;
 }
+
+// Odd sides and every channel random, so a lossy or shifted write shows.
+QImage RandomPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(width * 131 + height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xff000000u | random.bounded(0x1000000u));
+    return image;
+}
+
+// The save dialog's file types, in their order.
+enum FileType { kBmpType = 0, kPngType = 1, kAllFilesType = 2 };
 
 QByteArray Contents(const QString& path) {
     QFile file(path);
@@ -88,15 +102,16 @@ private:
     bool applied_ = false;
 };
 
-// Chooses `name` in `folder` in the save dialog; `replace` answers the
-// question about an existing file with yes.
+// Chooses `name` in `folder` in the save dialog, under the file type
+// `type`; `replace` answers the question about an existing file with yes.
 void ChooseInSaveDialog(DialogDriver& driver, const QString& folder, const QString& name,
-                        bool replace) {
+                        bool replace, int type = kBmpType) {
     driver.Then(
         "save dialog", [](QWidget* w) { return AsFileDialog(w, kSaveDialogName); },
         [=](QWidget* w) {
             QFileDialog* dialog = AsFileDialog(w, kSaveDialogName);
             dialog->setDirectory(folder);
+            ChooseFileType(dialog, type);
             TypeName(dialog, name);
             ClickAccept(dialog);
         });
@@ -121,6 +136,9 @@ private slots:
     void cancelWritesNothing();
     void failedSaveChangesNothing_data();
     void failedSaveChangesNothing();
+    void writesTheFormOfTheChosenType_data();
+    void writesTheFormOfTheChosenType();
+    void pngTypeOffersAPngName();
 
 private:
     // Chooses "名前をつけて保存" as the user does.
@@ -214,8 +232,11 @@ void tst_SaveCommand::cancelWritesNothing() {
 
 void tst_SaveCommand::failedSaveChangesNothing_data() {
     QTest::addColumn<bool>("overExisting");
-    QTest::newRow("over an existing file") << true;
-    QTest::newRow("new file in a folder that takes none") << false;
+    QTest::addColumn<int>("type");
+    QTest::newRow("over an existing file") << true << int(kBmpType);
+    QTest::newRow("new file in a folder that takes none") << false << int(kBmpType);
+    QTest::newRow("PNG over an existing file") << true << int(kPngType);
+    QTest::newRow("PNG in a folder that takes none") << false << int(kPngType);
 }
 
 // A write that fails leaves the folder byte for byte as it was (no stray
@@ -223,6 +244,7 @@ void tst_SaveCommand::failedSaveChangesNothing_data() {
 // work picture are as before.
 void tst_SaveCommand::failedSaveChangesNothing() {
     QFETCH(bool, overExisting);
+    QFETCH(int, type);
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath("keep.bmp");
     if (overExisting) {
@@ -235,7 +257,7 @@ void tst_SaveCommand::failedSaveChangesNothing() {
 
     surface::MsgBoxRecorder messages;
     DialogDriver driver;
-    ChooseInSaveDialog(driver, folder.path(), QStringLiteral("keep.bmp"), overExisting);
+    ChooseInSaveDialog(driver, folder.path(), QStringLiteral("keep.bmp"), overExisting, type);
     Save();
     QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
 
@@ -259,6 +281,65 @@ void tst_SaveCommand::failedSaveChangesNothing() {
     QCOMPARE(Pointer(), int(surface::vbDefault));
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(Picture2_->Picture().image, picture_);
+}
+
+void tst_SaveCommand::writesTheFormOfTheChosenType_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("PNG type, PNG name") << int(kPngType) << "pattern.png" << QByteArray("png");
+    QTest::newRow("PNG type, bitmap name") << int(kPngType) << "pattern.bmp" << QByteArray("png");
+    QTest::newRow("PNG type, no extension") << int(kPngType) << "pattern" << QByteArray("png");
+    QTest::newRow("bitmap type, PNG name") << int(kBmpType) << "pattern.png" << QByteArray("bmp");
+    QTest::newRow("all files, PNG name")
+        << int(kAllFilesType) << "pattern.png" << QByteArray("bmp");
+}
+
+// The file type chosen decides the form, the name plays no part; a PNG file
+// reads back as exactly the work picture.
+void tst_SaveCommand::writesTheFormOfTheChosenType() {
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    picture_ = RandomPicture(13, 7);
+    Picture2_->SetPicture({picture_, false});
+    QTemporaryDir folder;
+    surface::MsgBoxRecorder messages;
+    DialogDriver driver;
+    ChooseInSaveDialog(driver, folder.path(), name, false, type);
+    Save();
+    QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    const QString path = QDir(folder.path()).filePath(name);
+    QVERIFY(Contents(path).startsWith(format == "png" ? QByteArray("\x89PNG\r\n\x1a\n")
+                                                      : QByteArray("BM")));
+    QImage written;
+    QVERIFY(written.load(path, format.constData()));
+    QCOMPARE(written.convertToFormat(QImage::Format_RGB32), picture_);
+    QCOMPARE(Pointer(), int(surface::vbDefault));
+}
+
+// Choosing the PNG type turns the offered name into a PNG name, which the
+// user can confirm as it stands.
+void tst_SaveCommand::pngTypeOffersAPngName() {
+    QTemporaryDir folder;
+    QString offered;
+    DialogDriver driver;
+    driver.Then(
+        "save dialog", [](QWidget* w) { return AsFileDialog(w, kSaveDialogName); },
+        [&](QWidget* w) {
+            QFileDialog* dialog = AsFileDialog(w, kSaveDialogName);
+            dialog->setDirectory(folder.path());
+            ChooseFileType(dialog, kPngType);
+            offered = NameField(dialog);
+            ClickAccept(dialog);
+        });
+    Save();
+    QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
+    QCOMPARE(offered, QStringLiteral("untitled.png"));
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("untitled.png"));
+    QVERIFY(Contents(path).startsWith("\x89PNG"));
 }
 
 QTEST_MAIN(tst_SaveCommand)

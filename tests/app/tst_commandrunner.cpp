@@ -255,7 +255,13 @@ void CommandRunnerTest::eachItemRunsTheCommandOfItsCaption() {
         const QList<QAction*> items = w.mnuChange->actions();
         for (QAction* item : items) w.mnuChange->removeAction(item);
         for (auto item = items.rbegin(); item != items.rend(); ++item) w.mnuChange->addAction(*item);
-        QCOMPARE(w.mnuChange->actions().first()->text(), QStringLiteral("XY座標入れ替え"));
+        const QList<QAction*> reversed = w.mnuChange->actions();
+        QCOMPARE(reversed.first(), items.last());
+        auto place = [&](const char16_t* caption) {
+            return reversed.indexOf(
+                MainWindowProbe::Captioned(w.mnuChange, QString::fromUtf16(caption)));
+        };
+        QVERIFY(place(u"XY座標入れ替え") < place(u"90度回転"));
     }
     const QStringList start{"abc", "def"};
     const QList<std::pair<QString, QStringList>> expected{

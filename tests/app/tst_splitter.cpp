@@ -1,9 +1,11 @@
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "MainWindowProbe.h"
 #include "app/frmMain.h"
 #include "app/mdlSeparator.h"
+#include "settings/Settings.h"
 #include "surface/Label.h"
 #include "surface/PictureBox.h"
 #include "surface/ScrollBar.h"
@@ -58,6 +60,8 @@ void SplitterTest::dropOnAPaneMovesTheSplitter_data() {
     QTest::newRow("source picture") << "Picture1" << 30.0f << 32.0f;
     QTest::newRow("work frame") << "Picture2m" << 100.0f << 412.0f;
     QTest::newRow("work picture") << "Picture2" << 10.0f << 322.0f;
+    // The work picture seen repeated stands where the work picture stood.
+    QTest::newRow("repeated work picture") << "pctRepeat" << 10.0f << 322.0f;
 }
 
 void SplitterTest::dropOnAPaneMovesTheSplitter() {
@@ -72,13 +76,22 @@ void SplitterTest::dropOnAPaneMovesTheSplitter() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     w.Picture1->SetPicture({Filled(60, 40), false});
     w.Picture2->SetPicture({Filled(60, 40), false});
+    QTemporaryDir settings;
+    settings::SetSettingsFilePathForTesting(settings.filePath(QStringLiteral("prismule.ini")));
+    if (target == QLatin1String("pctRepeat")) w.mnuViewRepeat->trigger();
+    settings::SetSettingsFilePathForTesting(QString());
+    QVERIFY(form.findChild<PictureBox*>(target)->isVisible());
 
     DropBarOn(form.findChild<PictureBox*>(target), {x, 5});
 
     QCOMPARE(w.lblSep->Left(), separatorLeft);
     QCOMPARE(w.Picture1m->Width(), separatorLeft);
     QCOMPARE(w.Picture2m->Left(), separatorLeft + 5);
-    QCOMPARE(w.Picture2m->Width(), 615 - (separatorLeft + 5));
+    // The repeated picture is taller than the pane: a bar takes its share.
+    const float bar = form.ScrWindow2.vscrBar()->Visible() ? form.ScrWindow2.vscrBar()->Width() : 0;
+    QCOMPARE(bar > 0, target == QLatin1String("pctRepeat"));
+    QCOMPARE(w.Picture2m->Width() + bar, 615 - (separatorLeft + 5));
+    QCOMPARE(form.ScrWindow2.Width(), 615 - int(separatorLeft + 5));
     QCOMPARE(form.ScrWindow1.Height(), 378);
     QCOMPARE(form.ScrWindow2.Height(), 378);
 }

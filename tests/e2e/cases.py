@@ -9,7 +9,7 @@ import subprocess
 
 import expected
 import xsession as xs
-from pictures import Picture, read_bmp, write_bmp
+from pictures import Picture, read_bmp, read_png, write_bmp
 from prismule_window import DESIGN_CLIENT, WORKSPACE, write_script
 from xsession import Failure
 
@@ -41,11 +41,11 @@ def expect_layout(panes, bar_left, client_width, when):
         raise Failure(f"{when}: panes at {panes}, expected {wanted}")
 
 
-def read_saved(path):
+def read_saved(path, reader=read_bmp):
     """The picture in a file the program saved, or None while it is not
     there or not complete yet."""
     try:
-        return read_bmp(path)
+        return reader(path)
     except (OSError, ValueError):
         return None
 
@@ -61,11 +61,14 @@ def open_picture(ctx, app, picture, name):
     return origin
 
 
-def save_work_picture(ctx, app, name):
+def save_work_picture(ctx, app, name, as_png=False):
+    """Saves through the save dialog, under its first file type (BMP) or
+    its second (PNG)."""
     path = os.path.join(ctx.folder, name)
     app.choose("mnuFile", "mnuFileSaveas")
-    app.answer_file_dialog("名前をつけて保存", path)
-    return xs.wait_until(lambda: read_saved(path), f"{name} to be written as a BMP file")
+    app.answer_file_dialog("名前をつけて保存", path, file_type=1 if as_png else 0)
+    reader, form = (read_png, "PNG") if as_png else (read_bmp, "BMP")
+    return xs.wait_until(lambda: read_saved(path, reader), f"{name} to be written as a {form} file")
 
 
 def drag_selection(app, origin, start, end):
@@ -413,6 +416,10 @@ def installed_command(ctx):
 def read_setting(path):
     """BMPExe of the section Path, read as plainly as a person reads the
     file; None when it is not there."""
+def read_setting(path, wanted_section="path", wanted_key="bmpexe"):
+    """A value of the settings file (BMPExe of the section Path unless
+    told), read as plainly as a person reads the file; None when it is not
+    there."""
     section = None
     try:
         with open(path, encoding="utf-8") as f:
@@ -423,11 +430,102 @@ def read_setting(path):
         stripped = line.strip()
         if stripped.startswith("[") and stripped.endswith("]"):
             section = stripped[1:-1].strip().lower()
-        elif section == "path" and "=" in stripped:
+        elif section == wanted_section and "=" in stripped:
             key, _, value = stripped.partition("=")
-            if key.strip().lower() == "bmpexe":
+            if key.strip().lower() == wanted_key:
                 return value.strip()
     return None
+
+
+def repeated_view_road(ctx):
+    """A tile seen repeated: its copies side by side and one below the
+    other from the work pane's corner; saving and the undo still see the
+    single picture, and the choice is kept in the settings file."""
+    app = ctx.start()
+    source = source_picture()
+    origin = open_picture(ctx, app, source, "source.bmp")
+    app.choose("mnuEdit", "mnuEditRectangle")
+    drag_selection(app, origin, (5, 7), (25, 17))
+    app.can_undo = True
+    selected = expected.crop(source, 5, 7, 20, 10)
+    xs.wait_until(lambda: app.find_picture(selected, "work"),
+                  "the 20 x 10 rectangle to show in the work pane")
+    app.choose("mnuChange", "mnuChangeTile")
+    tile = expected.tile_pattern(selected)
+    corner = xs.wait_until(lambda: app.find_picture(tile, "work"), "the tile to show in the work pane")
+
+    app.choose("mnuView", "mnuViewRepeat")
+    wall = expected.repeated(tile, 3, 3)
+    at = xs.wait_until(lambda: app.find_picture(wall, "work"),
+                       "three by three copies of the tile in the work pane")
+    app.shot("repeated-view.png")
+    if at != corner:
+        raise Failure(f"the copies start at {at}, the single tile stood at {corner}")
+    if read_setting(app.settings_file, "view", "repeat") != "1":
+        raise Failure("the settings file does not keep the repeated view: "
+                      f"Repeat = {read_setting(app.settings_file, 'view', 'repeat')!r} in [View]")
+    if read_setting(app.settings_file) is not None:
+        raise Failure("the repeated view wrote an editor path into the settings file")
+
+    saved = save_work_picture(ctx, app, "tile.bmp")
+    expect_equal("the tile saved with the repeated view on", saved, tile)
+
+    xs.focus(app.window)
+    xs.keys("ctrl+z")
+    xs.wait_until(lambda: app.find_picture(expected.repeated(selected, 3, 3), "work"),
+                  "the rectangle before the tile, repeated, after Ctrl+Z")
+    xs.keys("ctrl+shift+z")
+    xs.wait_until(lambda: app.find_picture(wall, "work"), "the tile repeated again after Ctrl+Shift+Z")
+
+    app.choose("mnuView", "mnuViewRepeat")
+    xs.wait_until(lambda: app.find_picture(tile, "work") == corner
+                  and not app.find_picture(expected.repeated(tile, 2, 1), "work"),
+                  "the single tile once the view is off")
+    if read_setting(app.settings_file, "view", "repeat") != "0":
+        raise Failure("the settings file does not keep that the repeated view is off")
+    exit_through_menu(app)
+
+
+def undo_clipboard_png_road(ctx):
+    """The mirror pattern taken back and made again with the keys, copied
+    and pasted through the system clipboard into the source pane, and
+    saved as a PNG file under the save dialog's second file type."""
+    app = ctx.start()
+    source = source_picture()
+    origin = open_picture(ctx, app, source, "source.bmp")
+    drag_selection(app, origin, (10, 12), (40, 42))
+    app.can_undo = True
+    selected = expected.crop(source, 10, 12, 30, 30)
+    xs.wait_until(lambda: app.find_picture(selected, "work"),
+                  "the 30 x 30 square to show in the work pane")
+    app.choose("mnuChange", "mnuChangePrismule")
+    pattern = expected.mirror_pattern(selected)
+    xs.wait_until(lambda: app.find_picture(pattern, "work"), "the mirror pattern to show")
+
+    xs.focus(app.window)
+    xs.keys("ctrl+z")
+    xs.wait_until(lambda: app.find_picture(selected, "work") and not app.find_picture(pattern, "work"),
+                  "the square again after Ctrl+Z")
+    xs.keys("ctrl+y")
+    xs.wait_until(lambda: app.find_picture(pattern, "work"), "the mirror pattern again after Ctrl+Y")
+
+    xs.keys("ctrl+c")
+    xs.keys("ctrl+v")
+    app.has_clipboard_picture = True
+    # The selection's outline stays over the source pane, as after opening
+    # a file: the part of the pasted picture beyond it shows there, and
+    # selecting all of it copies the whole back into the work pane.
+    beyond = expected.crop(pattern, 41, 43, 19, 17)
+    xs.wait_until(lambda: app.find_picture(beyond, "source") == (origin[0] + 41, origin[1] + 43),
+                  "the pattern pasted from the clipboard into the source pane")
+    app.shot("pasted-pattern.png")
+    app.choose("mnuEdit", "mnuEditAll")
+    xs.wait_until(lambda: app.find_picture(pattern, "work"),
+                  "the whole pasted picture copied into the work pane")
+
+    saved = save_work_picture(ctx, app, "pattern.png", as_png=True)
+    expect_equal("the pattern saved as PNG", saved, pattern)
+    exit_through_menu(app)
 
 
 CASES = {
@@ -439,4 +537,6 @@ CASES = {
     "file_drop": file_drop,
     "turn_and_scroll": turn_and_scroll,
     "start_with_file": start_with_file,
+    "repeated_view_road": repeated_view_road,
+    "undo_clipboard_png_road": undo_clipboard_png_road,
 }

@@ -40,3 +40,9 @@ def turn_clockwise(picture):
     """A quarter turn clockwise: pixel (x, y) of w x h lands at (h-1-y, x)."""
     w, h = picture.width, picture.height
     return Picture.from_function(h, w, lambda x, y: picture.at(y, h - 1 - x))
+
+
+def repeated(picture, across, down):
+    """Copies side by side and one below the other, from the top-left."""
+    return Picture.from_function(picture.width * across, picture.height * down,
+                                 lambda x, y: picture.at(x % picture.width, y % picture.height))

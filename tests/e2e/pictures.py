@@ -121,3 +121,62 @@ def write_png(path, width, height, rgb_bytes):
         f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 6)))
         f.write(chunk(b"IEND", b""))
+
+
+def read_png(path):
+    """Reads an 8-bit RGB or RGBA PNG, not interlaced (the forms a picture
+    library writes for an opaque or a translucent picture); the alpha is
+    dropped. Raises ValueError for anything else."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path}: not a PNG file")
+    at, header, compressed = 8, None, bytearray()
+    while at + 8 <= len(data):
+        length, kind = struct.unpack_from(">I4s", data, at)
+        payload = data[at + 8:at + 8 + length]
+        if len(payload) != length or at + 12 + length > len(data):
+            raise ValueError(f"{path}: truncated PNG file")
+        if zlib.crc32(kind + payload) & 0xFFFFFFFF != struct.unpack_from(">I", data, at + 8 + length)[0]:
+            raise ValueError(f"{path}: bad checksum in a {kind!r} chunk")
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", payload)
+        elif kind == b"IDAT":
+            compressed += payload
+        elif kind == b"IEND":
+            break
+        at += 12 + length
+    if header is None:
+        raise ValueError(f"{path}: no header")
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace != 0:
+        raise ValueError(f"{path}: unsupported PNG form (depth {depth}, colour type {colour})")
+    channels = 3 if colour == 2 else 4
+    stride = width * channels
+    raw = zlib.decompress(bytes(compressed))
+    if len(raw) != height * (stride + 1):
+        raise ValueError(f"{path}: image data of the wrong length")
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                estimate = left + up - corner
+                pa, pb, pc = abs(estimate - left), abs(estimate - up), abs(estimate - corner)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + predictor) & 0xFF
+            elif kind != 0:
+                raise ValueError(f"{path}: unknown row filter {kind}")
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return Picture(width, height, rows)

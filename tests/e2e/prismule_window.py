@@ -17,19 +17,22 @@ DESIGN_CLIENT = (615, 378)
 
 # The menu bar from left to right; None is a separator. An item's state is
 # decided when its menu opens, from whether the source picture (Picture1)
-# and the work picture (Picture2) hold a picture.
+# and the work picture (Picture2) hold a picture, whether the clipboard
+# holds one, and whether there is a step to undo or redo.
 MENUS = [
     ("mnuFile", ["mnuFileOpen", "mnuFileSaveas", None, "mnuFilePaintnew", "mnuFilePaint",
                  None, "mnuFileExit"]),
-    ("mnuEdit", ["mnuEditAll", None, "mnuEditSquare", "mnuEditRectangle"]),
+    ("mnuEdit", ["mnuEditAll", None, "mnuEditSquare", "mnuEditRectangle", None,
+                 "mnuEditCopy", "mnuEditPaste"]),
     ("mnuChange", ["mnuChangePrismule", "mnuChangeTile", None] +
-     [f"mnuTurnChild{i}" for i in range(6)]),
+     [f"mnuTurnChild{i}" for i in range(6)] + [None, "mnuChangeUndo", "mnuChangeRedo"]),
+    ("mnuView", ["mnuViewRepeat"]),
     ("mnuOption", ["mnuOptionSetting"]),
     ("mnuHelp", ["mnuHelpVersion"]),
 ]
 
 NEEDS_SOURCE = {"mnuFilePaint", "mnuEditAll", "mnuEditSquare", "mnuEditRectangle"}
-NEEDS_WORK = {"mnuFileSaveas", "mnuChangePrismule", "mnuChangeTile"} | {
+NEEDS_WORK = {"mnuFileSaveas", "mnuChangePrismule", "mnuChangeTile", "mnuEditCopy"} | {
     f"mnuTurnChild{i}" for i in range(6)}
 
 
@@ -47,6 +50,9 @@ class Prismule:
         self.artifacts = artifacts
         self.has_source = False
         self.has_work = False
+        self.has_clipboard_picture = False
+        self.can_undo = False
+        self.can_redo = False
         app = os.path.join(folder, "app")
         os.makedirs(app)
         if command:
@@ -103,7 +109,7 @@ class Prismule:
         return screen
 
     def _read_menu_bar(self):
-        """Finds the five menu titles as clusters of dark text pixels on the
+        """Finds the menu titles as clusters of dark text pixels on the
         bar; returns their centres in screen x, or None until drawn."""
         screen = xs.capture()
         self.menu_bottom = self._menu_bar_bottom(screen)
@@ -176,6 +182,12 @@ class Prismule:
                       f"the menu {menu} to close after choosing {item}")
 
     def _enabled(self, item):
+        if item == "mnuEditPaste":
+            return self.has_clipboard_picture
+        if item == "mnuChangeUndo":
+            return self.can_undo
+        if item == "mnuChangeRedo":
+            return self.can_redo
         if item in NEEDS_SOURCE:
             return self.has_source
         if item in NEEDS_WORK:
@@ -191,13 +203,16 @@ class Prismule:
         xs.focus(dialog)
         return dialog
 
-    def answer_file_dialog(self, title, path):
+    def answer_file_dialog(self, title, path, file_type=0):
         """Types a full path into the file name field of Qt's own file
-        dialog and confirms it. The field's completer may take the first
-        Return; a second one then confirms."""
+        dialog, chooses the file type `file_type` places below the first
+        (Tab leads from the name to the types), and confirms. The field's
+        completer may take the first Return; a second one then confirms."""
         dialog = self.dialog(title)
         xs.keys("ctrl+a")
         xs.type_text(path)
+        if file_type:
+            xs.keys("Tab", *["Down"] * file_type)
         for attempt in range(3):
             xs.keys("Return")
             try:

@@ -50,9 +50,10 @@ private:
         return mdlDialog::ShowOpenDialog(nullptr, initialDir, files::OpenPictureFilter(),
                                          QStringLiteral("ファイルを開く"));
     }
-    static QString RunSave() {
+    static QString RunSave(int* chosenType = nullptr) {
         return mdlDialog::ShowSaveDialog(nullptr, QStringLiteral("untitled.bmp"),
-                                         files::SavePictureFilter(), QStringLiteral("名前をつけて保存"));
+                                         files::SavePictureFilter(),
+                                         QStringLiteral("名前をつけて保存"), QString(), chosenType);
     }
     static QString RunSaveIn(const QString& initialDir) {
         return mdlDialog::ShowSaveDialog(nullptr, QStringLiteral("untitled.bmp"),
@@ -66,7 +67,7 @@ private:
 void tst_mdlDialog::initTestCase() {
     QVERIFY(dir_.isValid());
     dir_.setAutoRemove(true);
-    for (const char* name : {"a.bmp", "b.jpg", "c.jpeg", "d.jpe", "e.ico", "README"})
+    for (const char* name : {"a.bmp", "b.jpg", "c.jpeg", "d.jpe", "e.ico", "f.png", "README"})
         Write(In(QString::fromLatin1(name)));
     QVERIFY(QDir::setCurrent(dir_.path()));
 }
@@ -99,15 +100,16 @@ void tst_mdlDialog::fileTypes_data() {
     QTest::addColumn<bool>("save");
     QTest::addColumn<QStringList>("types");
     QTest::addColumn<QList<QStringList>>("listed");  // the folder's names under each type
-    const QStringList all{"README", "a.bmp", "b.jpg", "c.jpeg", "d.jpe", "e.ico"};
+    const QStringList all{"README", "a.bmp", "b.jpg", "c.jpeg", "d.jpe", "e.ico", "f.png"};
     QTest::newRow("open")
         << false
         << QStringList{"ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)", "JPEG(*.jpg;*.jpeg;*.jpe)", "ｱｲｺﾝ ﾌｧｲﾙ(*.ico)",
-                       "全てのﾌｧｲﾙ"}
-        << QList<QStringList>{{"a.bmp"}, {"b.jpg", "c.jpeg", "d.jpe"}, {"e.ico"}, all};
+                       "PNG ﾌｧｲﾙ (*.png)", "全てのﾌｧｲﾙ"}
+        << QList<QStringList>{{"a.bmp"}, {"b.jpg", "c.jpeg", "d.jpe"}, {"e.ico"}, {"f.png"}, all};
     QTest::newRow("save") << true
-                          << QStringList{"ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)", "全てのﾌｧｲﾙ (*.*)"}
-                          << QList<QStringList>{{"a.bmp"}, all};
+                          << QStringList{"ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)", "PNG ﾌｧｲﾙ (*.png)",
+                                         "全てのﾌｧｲﾙ (*.*)"}
+                          << QList<QStringList>{{"a.bmp"}, {"f.png"}, all};
 }
 
 // Each description shows as written, the first is selected, and each one
@@ -322,7 +324,8 @@ void tst_mdlDialog::saveAddsNoExtension_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("type");  // the file type selected before typing
     QTest::newRow("no extension, bitmaps selected") << "picture" << 0;
-    QTest::newRow("no extension, all files selected") << "picture" << 1;
+    QTest::newRow("no extension, PNG selected") << "picture" << 1;
+    QTest::newRow("no extension, all files selected") << "picture" << 2;
     QTest::newRow("another extension") << "photo.jpg" << 0;
     QTest::newRow("trailing dot") << "picture." << 0;
     QTest::newRow("Japanese name") << "模様" << 0;
@@ -342,9 +345,12 @@ void tst_mdlDialog::saveAddsNoExtension() {
             TypeName(dialog, typed);
             ClickAccept(dialog);
         });
-    const QString result = RunSave();
+    int chosenType = -1;
+    const QString result = RunSave(&chosenType);
     QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
     QCOMPARE(result, QDir(folder.path()).filePath(typed));
+    // The type chosen comes back with the name.
+    QCOMPARE(chosenType, type);
 }
 
 // An existing name asks first: "no" goes back to the dialog, "yes" returns
