@@ -35,9 +35,10 @@ bool Rebuild(surface::PictureBox& Picture2, surface::PictureBox& pctTmp, Kernel 
     kernel(kernels::View(source), kernels::View(drawing));
     surface::DoEvents();
     Picture2.SetPicture(pctTmp.Image());
-    // Let the work box drop its old drawing now, so that picture's memory can
-    // serve the next command.
+    // Let the work box drop its old drawing now, and the scratch box its copy
+    // of the result, so that nothing but the new work picture stays.
     (void)Picture2.Image();
+    pctTmp.ReleaseDrawing();
     return true;
 }
 

@@ -230,7 +230,6 @@ void ImageMenuTest::resultWithoutMemoryIsRefusedWithAMessage() {
     const QImage picture = RandomPicture(2048, 2048, 6);  // 16 MiB; results 16 or 64 MiB
     f.SetWork(picture);
     const float tmpWidth = f.pctTmp.Width(), tmpHeight = f.pctTmp.Height();
-    mdlBitmap::ReleaseSparePixelMemory();
     surface::MsgBoxRecorder recorder;
     {
         AddressSpaceLimit limit(8 << 20);
