@@ -12,14 +12,16 @@ namespace {
 
 using parts::Pixel;
 
-// Destination rows per band (source columns), and destination columns per
-// block (source rows). A block is read into a buffer that stays in the
-// first-level cache, a few whole source lines at a time, and written out as
-// whole destination lines: no line of either picture is visited twice, so
-// rows a power of two apart, which share cache sets, cannot evict each other
-// half used.
-constexpr int kBandRows = 64;
-constexpr int kBlockColumns = 64;
+// A band of the destination's columns (source rows) is swept down the
+// destination's rows (along the source rows) a block at a time: each block
+// reads one cache line of each of the band's source rows, so the band's rows
+// are read front to back as parallel streams, and it writes whole lines of
+// the destination's rows. A sweep the other way, down the source's columns,
+// reads a few lines from every source row in turn, which the caches and the
+// prefetcher serve far worse: rows a power of two apart share cache sets and
+// the lines fetched ahead evict each other.
+constexpr int kBandColumns = 64;  // destination columns (source rows) per band
+constexpr int kBlockRows = 16;    // destination rows per block: one line of each source row
 
 // Destination (i, j) = source (x(j), y(i)) on an h x w destination, where
 // x(j) = w - 1 - j when flipX, else j, and y(i) = h - 1 - i when flipY, else i.
@@ -27,23 +29,27 @@ void Transpose(ConstPixels s, Pixels d, bool flipX, bool flipY) {
     const int w = s.width, h = s.height;
     const bool stream = parts::Streams(d);
     surface::ParallelRows(
-        w, std::int64_t(h) * 4,
+        h, std::int64_t(w) * 4,
         [&](int first, int last) {
-            alignas(64) Pixel block[kBandRows * kBlockColumns];
-            for (int j0 = first; j0 < last; j0 += kBandRows) {
-                const int rows = std::min(kBandRows, last - j0);
-                for (int i0 = 0; i0 < h; i0 += kBlockColumns) {
-                    const int columns = std::min(kBlockColumns, h - i0);
+            alignas(64) Pixel block[kBlockRows * kBandColumns];
+            for (int i0 = first; i0 < last; i0 += kBandColumns) {
+                const int columns = std::min(kBandColumns, last - i0);
+                // Mirrored columns are swept from the end, so that the source
+                // rows are still read front to back.
+                const int blocks = (w + kBlockRows - 1) / kBlockRows;
+                for (int b = 0; b < blocks; ++b) {
+                    const int j0 = (flipX ? blocks - 1 - b : b) * kBlockRows;
+                    const int rows = std::min(kBlockRows, w - j0);
                     const parts::BlockOrder order{flipY ? h - 1 - i0 : i0, flipY,
                                                   flipX ? w - 1 - j0 : j0, flipX};
-                    parts::TransposeBlock(s, order, block, kBlockColumns, rows, columns);
+                    parts::TransposeBlock(s, order, block, kBandColumns, rows, columns);
                     for (int r = 0; r < rows; ++r)
-                        parts::CopyRow(d.Row(j0 + r) + i0, block + r * kBlockColumns, columns, stream);
+                        parts::CopyRow(d.Row(j0 + r) + i0, block + r * kBandColumns, columns, stream);
                 }
             }
             if (stream) parts::FinishStreaming();
         },
-        kBandRows);
+        kBandColumns);
 }
 
 }  // namespace
