@@ -42,10 +42,75 @@ void EmitDoubledRow(const Pixel* row, int w, int y, int h, const Pixels& d, bool
 // the tiles above the diagonal read their mirror tile below it as whole lines.
 constexpr int kSide = 64;
 
+// Writes the right half of one destination row, the left half mirrored,
+// from pieces of the left half given from left to right. Where the right
+// half is not aligned to cache lines, each piece would start and end inside
+// a line, and the lines shared by two pieces would sit half written in the
+// cache between them (rows a power of two apart share few cache sets, so they
+// are evicted and fetched again). So the writer holds back the few pixels of
+// each piece that begin a line, and writes them with the next piece: every
+// line but the two at the ends of the half is written whole, at once.
+class MirroredHalfWriter {
+public:
+    MirroredHalfWriter() = default;
+    // `rowEnd`: one past the row's last pixel.
+    MirroredHalfWriter(Pixel* rowEnd, bool stream) : rowEnd_(rowEnd), stream_(stream) {}
+
+    // The next n pixels of the left half; `last` when they end it.
+    void Add(const Pixel* piece, int n, bool last) {
+        const int total = held_ + n;
+        Pixel* start = rowEnd_ - written_ - total;  // where the leftmost lands
+        const int keep = last ? 0 : std::min(n, parts::WholeLines(start, total).head);
+        // From the left: the piece reversed (less what is kept), then the
+        // pixels held, which end on a line boundary and share their line with
+        // the piece's first pixels.
+        const int fromPiece = n - keep;
+        const int shared = kPixelsPerLine - held_;
+        if (held_ == 0) {
+            ReverseRow(start + keep, piece, fromPiece, stream_);
+        } else if (fromPiece >= shared) {
+            alignas(16) Pixel line[kPixelsPerLine];
+            ReverseRow(line, piece, shared, false);
+            std::copy(held_pixels_, held_pixels_ + held_, line + shared);
+            Pixel* lineStart = rowEnd_ - written_ - kPixelsPerLine;
+            CopyRow(lineStart, line, kPixelsPerLine, stream_);
+            ReverseRow(start + keep, piece + shared, fromPiece - shared, stream_);
+        } else {
+            // A short last piece: all that is left fits one line.
+            alignas(16) Pixel rest[kPixelsPerLine];
+            ReverseRow(rest, piece, fromPiece, false);
+            std::copy(held_pixels_, held_pixels_ + held_, rest + fromPiece);
+            CopyRow(start + keep, rest, fromPiece + held_, stream_);
+        }
+        // What is held is kept reversed, as it will be stored.
+        ReverseRow(held_pixels_, piece + fromPiece, keep, false);
+        written_ += total - keep;
+        held_ = keep;
+    }
+
+private:
+    static constexpr int kPixelsPerLine = int(parts::kCacheLine / sizeof(Pixel));
+    Pixel* rowEnd_ = nullptr;
+    bool stream_ = false;
+    int written_ = 0;  // pixels of the left half mirrored so far
+    int held_ = 0;     // pixels held back, reversed, in held_pixels_
+    Pixel held_pixels_[kPixelsPerLine];
+};
+
 void MirrorBand(const ConstPixels& s, const Pixels& d, int y0, bool stream) {
     const int w = s.width, h = s.height, m = std::min(w, h);
     const int rows = std::min(kSide, h - y0);
     alignas(64) Pixel tile[kSide * kSide];
+    // Where every piece of the right halves starts on a cache line, the
+    // pieces go straight to their places.
+    const bool piecesOnLines = !stream || (parts::RowsStartOnLines(d) && (2 * w) % 16 == 0);
+    MirroredHalfWriter rightHalves[2 * kSide];
+    if (!piecesOnLines) {
+        for (int r = 0; r < rows; ++r) {
+            rightHalves[2 * r] = MirroredHalfWriter(d.Row(y0 + r) + 2 * w, stream);
+            rightHalves[2 * r + 1] = MirroredHalfWriter(d.Row(2 * h - 1 - (y0 + r)) + 2 * w, stream);
+        }
+    }
     for (int x0 = 0; x0 < w; x0 += kSide) {
         const int columns = std::min(kSide, w - x0);
         // Folded where y < x < m; the tile is all folded, all kept, or mixed.
@@ -68,11 +133,13 @@ void MirrorBand(const ConstPixels& s, const Pixels& d, int y0, bool stream) {
                 rowsOut[r] = out;
             }
         }
+        const bool lastColumns = x0 + columns == w;
         for (int r = 0; r < rows; ++r) {
-            for (const int target : {y0 + r, 2 * h - 1 - (y0 + r)}) {
-                Pixel* out = d.Row(target);
+            for (const int k : {0, 1}) {
+                Pixel* out = d.Row(k == 0 ? y0 + r : 2 * h - 1 - (y0 + r));
                 CopyRow(out + x0, rowsOut[r], columns, stream);
-                ReverseRow(out + 2 * w - x0 - columns, rowsOut[r], columns, stream);
+                if (piecesOnLines) ReverseRow(out + 2 * w - x0 - columns, rowsOut[r], columns, stream);
+                else rightHalves[2 * r + k].Add(rowsOut[r], columns, lastColumns);
             }
         }
     }

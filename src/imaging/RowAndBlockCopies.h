@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "imaging/PixelKernels.h"
@@ -21,8 +22,11 @@ using Pixel = std::uint32_t;
 // it around them spares reading every destination line before writing it.
 inline constexpr std::size_t kStreamingBytes = std::size_t(8) << 20;
 
-inline bool IsAligned(const void* p, std::uintptr_t bytes) {
-    return (reinterpret_cast<std::uintptr_t>(p) & (bytes - 1)) == 0;
+inline constexpr std::size_t kCacheLine = 64;
+
+inline bool RowsStartOnLines(const Pixels& d) {
+    return reinterpret_cast<std::uintptr_t>(d.bits) % kCacheLine == 0 &&
+           (std::size_t(d.stride) * sizeof(Pixel)) % kCacheLine == 0;
 }
 
 inline bool Streams(const Pixels& d) {
@@ -45,13 +49,28 @@ inline void FinishStreaming() { _mm_sfence(); }
 inline void FinishStreaming() {}
 #endif
 
+// Streamed stores go to whole cache lines only: a line streamed in parts
+// costs a memory round trip for each part. The pixels before the first line
+// boundary and after the last are stored the usual way; the next block's
+// store completes such a line in the cache.
+struct LineSpan {
+    int head, body;  // pixels before the first whole line, pixels in whole lines
+};
+
+inline LineSpan WholeLines(const Pixel* d, int n) {
+    constexpr int kPixelsPerLine = int(kCacheLine / sizeof(Pixel));
+    const int misalignment = int((reinterpret_cast<std::uintptr_t>(d) % kCacheLine) / sizeof(Pixel));
+    const int head = std::min(n, misalignment == 0 ? 0 : kPixelsPerLine - misalignment);
+    return {head, (n - head) / kPixelsPerLine * kPixelsPerLine};
+}
+
 // d[k] = s[k] for k < n.
 inline void CopyRow(Pixel* d, const Pixel* s, int n, bool stream) {
 #if defined(__SSE2__)
     if (stream) {
-        int k = 0;
-        for (; k < n && !IsAligned(d + k, 16); ++k) d[k] = s[k];
-        for (; k + 16 <= n; k += 16) {
+        const LineSpan span = WholeLines(d, n);
+        std::memcpy(d, s, std::size_t(span.head) * sizeof(Pixel));
+        for (int k = span.head; k < span.head + span.body; k += 16) {
             const Vec a = Load(s + k), b = Load(s + k + 4), c = Load(s + k + 8),
                       e = Load(s + k + 12);
             Store<true>(d + k, a);
@@ -59,8 +78,8 @@ inline void CopyRow(Pixel* d, const Pixel* s, int n, bool stream) {
             Store<true>(d + k + 8, c);
             Store<true>(d + k + 12, e);
         }
-        for (; k + 4 <= n; k += 4) Store<true>(d + k, Load(s + k));
-        for (; k < n; ++k) d[k] = s[k];
+        const int done = span.head + span.body;
+        std::memcpy(d + done, s + done, std::size_t(n - done) * sizeof(Pixel));
         return;
     }
 #endif
@@ -72,10 +91,14 @@ inline void CopyRow(Pixel* d, const Pixel* s, int n, bool stream) {
 template <bool Stream>
 inline void ReverseRowWith(Pixel* d, const Pixel* s, int n) {
     int k = 0;
+    int end = n;
 #if defined(__SSE2__)
-    if constexpr (Stream)
-        for (; k < n && !IsAligned(d + k, 16); ++k) d[k] = s[n - 1 - k];
-    for (; k + 16 <= n; k += 16) {
+    if constexpr (Stream) {
+        const LineSpan span = WholeLines(d, n);
+        for (; k < span.head; ++k) d[k] = s[n - 1 - k];
+        end = span.head + span.body;
+    }
+    for (; k + 16 <= end; k += 16) {
         const Pixel* from = s + n - k;
         const Vec a = Load(from - 4), b = Load(from - 8), c = Load(from - 12), e = Load(from - 16);
         Store<Stream>(d + k, Reversed(a));
@@ -83,8 +106,10 @@ inline void ReverseRowWith(Pixel* d, const Pixel* s, int n) {
         Store<Stream>(d + k + 8, Reversed(c));
         Store<Stream>(d + k + 12, Reversed(e));
     }
-    for (; k + 4 <= n; k += 4) Store<Stream>(d + k, Reversed(Load(s + n - k - 4)));
+    if constexpr (!Stream)
+        for (; k + 4 <= n; k += 4) Store<false>(d + k, Reversed(Load(s + n - k - 4)));
 #endif
+    (void)end;
     for (; k < n; ++k) d[k] = s[n - 1 - k];
 }
 

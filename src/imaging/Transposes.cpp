@@ -21,7 +21,7 @@ using parts::Pixel;
 // prefetcher serve far worse: rows a power of two apart share cache sets and
 // the lines fetched ahead evict each other.
 constexpr int kBandColumns = 64;  // destination columns (source rows) per band
-constexpr int kBlockRows = 16;    // destination rows per block: one line of each source row
+constexpr int kBlockRows = 16;    // destination rows (source columns) per block: one line of each source row
 
 // Destination (i, j) = source (x(j), y(i)) on an h x w destination, where
 // x(j) = w - 1 - j when flipX, else j, and y(i) = h - 1 - i when flipY, else i.
@@ -34,14 +34,15 @@ void Transpose(ConstPixels s, Pixels d, bool flipX, bool flipY) {
             alignas(64) Pixel block[kBlockRows * kBandColumns];
             for (int i0 = first; i0 < last; i0 += kBandColumns) {
                 const int columns = std::min(kBandColumns, last - i0);
-                // Mirrored columns are swept from the end, so that the source
-                // rows are still read front to back.
-                const int blocks = (w + kBlockRows - 1) / kBlockRows;
-                for (int b = 0; b < blocks; ++b) {
-                    const int j0 = (flipX ? blocks - 1 - b : b) * kBlockRows;
-                    const int rows = std::min(kBlockRows, w - j0);
+                // Blocks of source columns x0 .. x1 - 1 from the left, on the
+                // source's cache lines, so each row is read front to back a
+                // whole line at a time, mirrored or not.
+                for (int x0 = 0; x0 < w; x0 += kBlockRows) {
+                    const int x1 = std::min(w, x0 + kBlockRows);
+                    const int rows = x1 - x0;
+                    const int j0 = flipX ? w - x1 : x0;  // the block's first destination row
                     const parts::BlockOrder order{flipY ? h - 1 - i0 : i0, flipY,
-                                                  flipX ? w - 1 - j0 : j0, flipX};
+                                                  flipX ? x1 - 1 : x0, flipX};
                     parts::TransposeBlock(s, order, block, kBandColumns, rows, columns);
                     for (int r = 0; r < rows; ++r)
                         parts::CopyRow(d.Row(j0 + r) + i0, block + r * kBandColumns, columns, stream);

@@ -15,6 +15,7 @@ namespace {
 // Below this the heap serves better: the page faults are few.
 constexpr qsizetype kSmallestMapped = qsizetype(256) << 10;
 constexpr qsizetype kHugePage = qsizetype(2) << 20;
+constexpr qsizetype kCacheLine = 64;
 
 std::atomic<bool> hugePagesWanted{true};
 std::atomic<qsizetype> liveBytes{0};
@@ -76,6 +77,10 @@ void Touch(const Mapping& mapping, bool huge) {
         step);
 }
 
+// Rows start on a cache line, so that a kernel writing a block of a row
+// writes whole lines.
+qsizetype PaddedBytesPerLine(qsizetype usual) { return RoundUp(usual, kCacheLine); }
+
 void Unmap(void* info) {
     auto* mapping = static_cast<Mapping*>(info);
     munmap(mapping->base, static_cast<size_t>(mapping->length));
@@ -88,9 +93,10 @@ void Unmap(void* info) {
 QImage NewPixelImage(QSize size, QImage::Format format) {
     if (size.isEmpty() || format == QImage::Format_Invalid) return {};
     const int bits = QImage::toPixelFormat(format).bitsPerPixel();
-    const qsizetype bytesPerLine = ((qsizetype(size.width()) * bits + 31) >> 5) << 2;
+    const qsizetype usualBytesPerLine = ((qsizetype(size.width()) * bits + 31) >> 5) << 2;
+    if (usualBytesPerLine * size.height() < kSmallestMapped) return QImage(size, format);
+    const qsizetype bytesPerLine = PaddedBytesPerLine(usualBytesPerLine);
     const qsizetype bytes = bytesPerLine * size.height();
-    if (bytes < kSmallestMapped) return QImage(size, format);
 
     const bool huge = hugePagesWanted.load();
     const Mapping mapping = huge ? MapAlignedToHugePages(bytes) : MapSmallPages(bytes);

@@ -13,10 +13,11 @@
 namespace surface {
 
 // A picture of `size` and `format` whose pixels the caller sets itself (their
-// contents are undefined), with the usual rows (4-byte aligned, no padding
-// beyond) and the usual sharing: copies share the memory until one is
-// written. The memory goes back to the system when the last copy goes. Null
-// when the memory cannot be had or the size is empty.
+// contents are undefined), with the usual sharing: copies share the memory
+// until one is written. The memory goes back to the system when the last copy
+// goes. Null when the memory cannot be had or the size is empty. The rows of a
+// large picture start on 64-byte cache lines (up to 60 bytes of padding after
+// each row); small ones have the usual rows.
 //
 // A decoder that fills the picture it is given, or a kernel that sets every
 // pixel, writes each byte once: nothing is filled beforehand.

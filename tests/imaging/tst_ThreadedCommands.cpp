@@ -72,15 +72,17 @@ void ThreadedCommandsTest::cleanup() {
     surface::SetHugePagesWanted(true);
 }
 
-// Sizes large enough to be cut into pieces for several threads, none a
-// multiple of the 64-pixel tiles or the 4-pixel blocks, square, wide, tall,
-// and thin ones that stay whole.
+// Sizes large enough to be cut into pieces for several threads and for the
+// results to be written around the caches; sides that are no multiple of the
+// 64-pixel tiles, the 16-pixel cache lines or the 4-pixel blocks, and one
+// whose mirrored half starts on a line; square, wide, tall, and thin ones
+// that stay whole.
 void ThreadedCommandsTest::samePixelsForAnyThreadCountAndPageSize_data() {
     QTest::addColumn<int>("command");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("threads");
     QTest::addColumn<bool>("hugePages");
-    const QList<QSize> sizes{{1001, 701}, {701, 1001}, {1029, 1029}, {2051, 3}, {3, 2051}};
+    const QList<QSize> sizes{{1001, 701}, {701, 1001}, {1000, 701}, {1029, 1029}, {2051, 3}, {3, 2051}};
     for (int command = 0; command < kCommandCount; ++command)
         for (const QSize& size : sizes)
             for (const int threads : ThreadCounts())

@@ -70,7 +70,15 @@ private slots:
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), size);
         QCOMPARE(image.format(), format);
-        QCOMPARE(image.bytesPerLine(), usual.bytesPerLine());
+        if (usual.sizeInBytes() < (256 << 10)) {
+            QCOMPARE(image.bytesPerLine(), usual.bytesPerLine());
+        } else {
+            // Rows on cache lines, with no more padding than that needs.
+            QCOMPARE(reinterpret_cast<std::uintptr_t>(image.constBits()) % 64, 0u);
+            QCOMPARE(image.bytesPerLine() % 64, 0);
+            QVERIFY(image.bytesPerLine() >= usual.bytesPerLine());
+            QVERIFY(image.bytesPerLine() < usual.bytesPerLine() + 64);
+        }
         QCOMPARE(image.dotsPerMeterX(), usual.dotsPerMeterX());
         QCOMPARE(image.dotsPerMeterY(), usual.dotsPerMeterY());
         // Every byte can be written and read back.
