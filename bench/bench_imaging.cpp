@@ -26,7 +26,7 @@
 //                                   QImage::transformed, QPainter), on the
 //                                   toolkit's own threads and memory;
 //                                   x_toolkit: the command over it
-//   Bmp_encode/...                  see bench_bmp.cpp
+//   Bmp_encode/..., Bmp_file/...    see bench_bmp.cpp
 //
 // --peak-memory runs one command once and prints its peak resident memory
 // against input + output.
@@ -41,8 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchRegistry.h"
 #include "BenchSupport.h"
-
 #include "imaging/Patterns.h"
 #include "imaging/PixelBuffers.h"
 #include "imaging/PixelKernels.h"
@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
             ->ArgNames({"side", "threads", "huge"})
             ->Args({8192, 1, 1})->Args({8192, all, 1})->Args({8192, all, 0})
             ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
-
+    bench::RegisterBmpBenchmarks();
 
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;

@@ -8,6 +8,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "surface/ParallelRows.h"
 
 namespace surface {
@@ -45,28 +49,50 @@ void WriteHeader(char* at, const QImage& image, qint64 fileSize) {
     Put<quint32>(at, 0);  // important colours
 }
 
+// Pixels x .. width - 1 of a row of 0xAARRGGBB pixels as blue, green, red
+// bytes from `out` on.
+void ToBgrBytes(const std::uint32_t* in, int x, int width, char* out) {
+    for (; x < width; ++x, out += 3) {
+        const std::uint32_t p = in[x];
+        out[0] = static_cast<char>(p & 0xff);
+        out[1] = static_cast<char>((p >> 8) & 0xff);
+        out[2] = static_cast<char>((p >> 16) & 0xff);
+    }
+}
+
+#if defined(__x86_64__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+// Four pixels at a time, their low three bytes gathered by one byte shuffle;
+// each 16-byte store reaches 4 bytes past its 12, which the next store or the
+// bytes after it overwrite, so it stops 16 bytes before the row's end: no
+// store reaches into the next row, which another thread may be writing.
+__attribute__((target("ssse3"))) void ToBgrRowShuffled(const std::uint32_t* in, int width, char* out,
+                                                      qsizetype rowBytes) {
+    const __m128i gather = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    char* o = out;
+    for (; x + 4 <= width && (o - out) + 16 <= rowBytes; x += 4, o += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), gather));
+    ToBgrBytes(in, x, width, o);
+}
+
+bool HasByteShuffle() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 // One row of 0xAARRGGBB pixels as blue, green, red bytes, then zeros up to
 // the row's padded length.
 void ToBgrRow(const std::uint32_t* in, int width, char* out, qsizetype rowBytes) {
-    int x = 0;
-    char* o = out;
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    // Four pixels make three 32-bit words: the low three bytes of each pixel
-    // in memory order.
-    for (; x + 4 <= width; x += 4, o += 12) {
-        const std::uint32_t p0 = in[x], p1 = in[x + 1], p2 = in[x + 2], p3 = in[x + 3];
-        const std::uint32_t words[3] = {(p0 & 0xffffffu) | (p1 << 24), ((p1 >> 8) & 0xffffu) | (p2 << 16),
-                                        ((p2 >> 16) & 0xffu) | (p3 << 8)};
-        std::memcpy(o, words, sizeof words);
-    }
+    const qsizetype pixelBytes = qsizetype(width) * 3;
+#if defined(__x86_64__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    if (HasByteShuffle()) ToBgrRowShuffled(in, width, out, rowBytes);
+    else ToBgrBytes(in, 0, width, out);
+#else
+    ToBgrBytes(in, 0, width, out);
 #endif
-    for (; x < width; ++x, o += 3) {
-        const std::uint32_t p = in[x];
-        o[0] = static_cast<char>(p & 0xff);
-        o[1] = static_cast<char>((p >> 8) & 0xff);
-        o[2] = static_cast<char>((p >> 16) & 0xff);
-    }
-    std::memset(o, 0, static_cast<std::size_t>(out + rowBytes - o));
+    std::memset(out + pixelBytes, 0, static_cast<std::size_t>(rowBytes - pixelBytes));
 }
 
 bool IsNativelyWritten(QImage::Format format) {
@@ -110,8 +136,11 @@ qint64 BmpFileSize(QSize size) {
     return bytes <= std::numeric_limits<quint32>::max() ? bytes : 0;
 }
 
+qsizetype BmpBlockBytes() { return qsizetype(WorkerThreads()) * (qsizetype(512) << 10); }
+
 BmpEncoding EncodeBmp(const QImage& image, const ByteSink& sink, qsizetype blockBytes) {
     if (image.isNull() || !EncodesAsBmp(image.format())) return BmpEncoding::Unsupported;
+    if (blockBytes <= 0) blockBytes = BmpBlockBytes();
     const qint64 fileSize = BmpFileSize(image.size());
     if (fileSize == 0) return BmpEncoding::Unsupported;
 

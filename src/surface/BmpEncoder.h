@@ -29,14 +29,15 @@ bool EncodesAsBmp(QImage::Format format);
 // is beyond what the format's 32-bit sizes can say.
 qint64 BmpFileSize(QSize size);
 
-// The default block: large enough that a write costs little per byte, small
-// enough to stay in the caches' reach.
-inline constexpr qsizetype kBmpBlockBytes = qsizetype(8) << 20;
+// The block size EncodeBmp uses unless told: half a megabyte for each worker
+// thread (surface/ParallelRows.h), which each converts into its own cache,
+// from where the sink takes the block; large enough that a write costs
+// little per byte.
+qsizetype BmpBlockBytes();
 
 // Writes `image` to `sink`: the header and the first rows in the first block,
-// then blocks of whole rows of at most `blockBytes` (at least one row each).
-// The sink sees the bytes in file order, on the calling thread.
-BmpEncoding EncodeBmp(const QImage& image, const ByteSink& sink,
-                      qsizetype blockBytes = kBmpBlockBytes);
+// then blocks of whole rows, each at most `blockBytes` (0: BmpBlockBytes())
+// or one row. The sink sees the bytes in file order, on the calling thread.
+BmpEncoding EncodeBmp(const QImage& image, const ByteSink& sink, qsizetype blockBytes = 0);
 
 }  // namespace surface

@@ -35,7 +35,7 @@ struct Collected {
     QList<qsizetype> blocks;
 };
 
-surface::BmpEncoding Encode(const QImage& image, Collected& out, qsizetype blockBytes = surface::kBmpBlockBytes) {
+surface::BmpEncoding Encode(const QImage& image, Collected& out, qsizetype blockBytes = 0) {
     return surface::EncodeBmp(
         image,
         [&](const char* bytes, qsizetype size) {
@@ -123,8 +123,8 @@ private slots:
         QTest::addColumn<bool>("ownMemory");
         for (const int threads : {1, 2, surface::MachineThreads()}) {
             for (const bool own : {true, false}) {
-                QTest::addRow("1001x701 RGB32, %d threads, own memory %d", threads, own)
-                    << QSize(1001, 701) << QImage::Format_RGB32 << threads << surface::kBmpBlockBytes << own;
+                QTest::addRow("1001x701 RGB32, blocks as the thread count gives, %d threads, own memory %d", threads, own)
+                    << QSize(1001, 701) << QImage::Format_RGB32 << threads << qsizetype(0) << own;
                 QTest::addRow("1001x701 RGB32 in 64 KiB blocks, %d threads, own memory %d", threads, own)
                     << QSize(1001, 701) << QImage::Format_RGB32 << threads << qsizetype(64 << 10) << own;
                 QTest::addRow("1023x1025 ARGB32 premultiplied, %d threads, own memory %d", threads, own)
@@ -155,6 +155,10 @@ private slots:
         QCOMPARE(Encode(image, out, blockBytes), surface::BmpEncoding::Written);
         QCOMPARE(out.bytes, expected);
         // Whole rows, as many as fit a block, the header in the first.
+        if (blockBytes == 0) {
+            blockBytes = surface::BmpBlockBytes();
+            QCOMPARE(blockBytes, qsizetype(threads) * (512 << 10));
+        }
         const qsizetype rowBytes = (qsizetype(size.width()) * 3 + 3) / 4 * 4;
         const qsizetype rowsPerBlock = std::max<qsizetype>(1, (blockBytes - 54) / rowBytes);
         QCOMPARE(out.blocks.first(), 54 + std::min<qsizetype>(rowsPerBlock, size.height()) * rowBytes);
