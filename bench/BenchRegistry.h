@@ -4,5 +4,6 @@
 namespace bench {
 
 void RegisterBmpBenchmarks();
+void RegisterRoadBenchmarks();
 
 }  // namespace bench

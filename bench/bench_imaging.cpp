@@ -27,6 +27,7 @@
 //                                   toolkit's own threads and memory;
 //                                   x_toolkit: the command over it
 //   Bmp_encode/..., Bmp_file/...    see bench_bmp.cpp
+//   Road/...                        see bench_road.cpp
 //
 // --peak-memory runs one command once and prints its peak resident memory
 // against input + output.
@@ -251,6 +252,7 @@ int main(int argc, char** argv) {
             ->Args({8192, 1, 1})->Args({8192, all, 1})->Args({8192, all, 0})
             ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
     bench::RegisterBmpBenchmarks();
+    bench::RegisterRoadBenchmarks();
 
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
