@@ -135,10 +135,15 @@ struct BlockOrder {
     bool columnsLeftward;
 };
 
-inline void TransposeBlock(const ConstPixels& s, BlockOrder order, Pixel* out, int outStride,
-                           int outRows, int outColumns) {
-    auto row = [&](int c) { return s.Row(order.rowsUpward ? order.firstRow - c : order.firstRow + c); };
-    auto column = [&](int r) { return order.columnsLeftward ? order.firstColumn - r : order.firstColumn + r; };
+// The column direction is a template parameter so that the inner loop has no
+// branch: the kernels spend their time here.
+template <bool Leftward>
+inline void TransposeBlockWith(const ConstPixels& s, BlockOrder order, Pixel* out, std::ptrdiff_t outStride,
+                               int outRows, int outColumns) {
+    const std::ptrdiff_t rowStep = order.rowsUpward ? -s.stride : s.stride;
+    const Pixel* firstRow = s.Row(order.firstRow);
+    // Source row R(c), from its pixel at column C(0).
+    auto row = [&](int c) { return firstRow + rowStep * c + order.firstColumn; };
     int c = 0;
 #if defined(__SSE2__)
     for (; c + 4 <= outColumns; c += 4) {
@@ -149,10 +154,9 @@ inline void TransposeBlock(const ConstPixels& s, BlockOrder order, Pixel* out, i
         int r = 0;
         for (; r + 4 <= outRows; r += 4) {
             // The four columns C(r) .. C(r + 3), leftmost first in memory.
-            const int left = order.columnsLeftward ? column(r) - 3 : column(r);
-            Vec v0 = Load(in0 + left), v1 = Load(in1 + left), v2 = Load(in2 + left),
-                v3 = Load(in3 + left);
-            if (order.columnsLeftward) {
+            const int left = Leftward ? -r - 3 : r;
+            Vec v0 = Load(in0 + left), v1 = Load(in1 + left), v2 = Load(in2 + left), v3 = Load(in3 + left);
+            if constexpr (Leftward) {
                 v0 = Reversed(v0);
                 v1 = Reversed(v1);
                 v2 = Reversed(v2);
@@ -167,7 +171,7 @@ inline void TransposeBlock(const ConstPixels& s, BlockOrder order, Pixel* out, i
             Store<false>(o + 3 * outStride, _mm_unpackhi_epi64(t2, t3));
         }
         for (; r < outRows; ++r) {
-            const int x = column(r);
+            const int x = Leftward ? -r : r;
             Pixel* o = out + r * outStride + c;
             o[0] = in0[x];
             o[1] = in1[x];
@@ -178,8 +182,14 @@ inline void TransposeBlock(const ConstPixels& s, BlockOrder order, Pixel* out, i
 #endif
     for (; c < outColumns; ++c) {
         const Pixel* in = row(c);
-        for (int r = 0; r < outRows; ++r) out[r * outStride + c] = in[column(r)];
+        for (int r = 0; r < outRows; ++r) out[r * outStride + c] = in[Leftward ? -r : r];
     }
+}
+
+inline void TransposeBlock(const ConstPixels& s, BlockOrder order, Pixel* out, std::ptrdiff_t outStride,
+                           int outRows, int outColumns) {
+    if (order.columnsLeftward) TransposeBlockWith<true>(s, order, out, outStride, outRows, outColumns);
+    else TransposeBlockWith<false>(s, order, out, outStride, outRows, outColumns);
 }
 
 }  // namespace mdlBitmap::kernels::parts

@@ -43,9 +43,17 @@ void Transpose(ConstPixels s, Pixels d, bool flipX, bool flipY) {
                     const int j0 = flipX ? w - x1 : x0;  // the block's first destination row
                     const parts::BlockOrder order{flipY ? h - 1 - i0 : i0, flipY,
                                                   flipX ? x1 - 1 : x0, flipX};
-                    parts::TransposeBlock(s, order, block, kBandColumns, rows, columns);
-                    for (int r = 0; r < rows; ++r)
-                        parts::CopyRow(d.Row(j0 + r) + i0, block + r * kBandColumns, columns, stream);
+                    if (rows == kBlockRows && columns == kBandColumns) {
+                        // Whole blocks with their sizes known when compiled: the
+                        // loops unroll.
+                        parts::TransposeBlock(s, order, block, kBandColumns, kBlockRows, kBandColumns);
+                        for (int r = 0; r < kBlockRows; ++r)
+                            parts::CopyRow(d.Row(j0 + r) + i0, block + r * kBandColumns, kBandColumns, stream);
+                    } else {
+                        parts::TransposeBlock(s, order, block, kBandColumns, rows, columns);
+                        for (int r = 0; r < rows; ++r)
+                            parts::CopyRow(d.Row(j0 + r) + i0, block + r * kBandColumns, columns, stream);
+                    }
                 }
             }
             if (stream) parts::FinishStreaming();
