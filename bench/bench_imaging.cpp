@@ -29,6 +29,12 @@
 //   Bmp_encode/..., Bmp_file/...    see bench_bmp.cpp
 //   Road/...                        see bench_road.cpp
 //
+// Warm-up: the fresh-memory rows run once untimed first. Each timed run
+// still maps new memory and faults its pages in; what the warm-up takes away
+// is the system's own first cost: where free memory is fragmented (other
+// programs, the page cache), the first huge-page allocations stall in the
+// kernel's compaction, seen here at up to a second for 256 MiB on one thread.
+//
 // --peak-memory runs one command once and prints its peak resident memory
 // against input + output.
 
@@ -39,6 +45,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,6 +132,7 @@ void BM_MemcpyFresh(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const bench::Setting setting(static_cast<int>(state.range(1)), state.range(2) != 0);
     bench::FreshCopy copy({side, side});
+    (void)copy.Time();  // see "warm-up" at the top
     for (auto _ : state) state.SetIterationTime(copy.Time());
     state.SetBytesProcessed(state.iterations() * copy.from.sizeInBytes());
 }
@@ -154,6 +162,11 @@ void BM_Command(benchmark::State& state, const Command* c) {
     const QImage source = bench::TestPicture(side, side);
     bench::FreshCopy copy(ResultSize(*c, side));
     Boxes boxes;
+    // See "warm-up" at the top.
+    boxes.Picture2.SetPicture({source, false});
+    (void)c->run(boxes);
+    boxes.Picture2.SetPicture({source, false});
+    (void)copy.Time();
     double total = 0, copyTotal = 0, toolkitTotal = 0;
     for (auto _ : state) {
         boxes.Picture2.SetPicture({source, false});
@@ -186,25 +199,25 @@ long long StatusKiB(const char* field) {
 int PeakMemory(const std::string& name, int side) {
     for (const Command& c : kCommands) {
         if (name != c.name) continue;
-        Boxes boxes;
+        auto boxes = std::make_unique<Boxes>();
         const long long before = StatusKiB("VmRSS:");
         const QImage source = bench::TestPicture(side, side);
-        boxes.Picture2.SetPicture({source, false});
-        (void)boxes.Picture2.Image();
+        boxes->Picture2.SetPicture({source, false});
+        (void)boxes->Picture2.Image();
         // The peak counts from here.
         std::ofstream("/proc/self/clear_refs") << "5";
-        const bool done = c.run(boxes);
+        const bool done = c.run(*boxes);
         const long long peak = StatusKiB("VmHWM:") - before;
         const double input = double(source.sizeInBytes()) / 1024;
         const QSize out = ResultSize(c, side);
         const double output = double(out.width()) * out.height() * 4 / 1024;
-        boxes.Picture2.SetPicture({});
+        boxes.reset();
         const long long after = StatusKiB("VmRSS:") - before;
         std::printf("%s %dx%d, %d threads: %s; peak %.1f MiB over the start, input %.1f MiB, "
-                    "output %.1f MiB, input + output = %.1f MiB; %.1f MiB held once the result "
-                    "is let go\n",
+                    "output %.1f MiB, input + output = %.1f MiB; once the boxes are gone %.1f MiB "
+                    "(the input alone: %.1f MiB)\n",
                     c.name, side, side, surface::WorkerThreads(), done ? "done" : "refused", peak / 1024.0,
-                    input / 1024, output / 1024, (input + output) / 1024, after / 1024.0);
+                    input / 1024, output / 1024, (input + output) / 1024, after / 1024.0, input / 1024);
         return done ? 0 : 1;
     }
     std::fprintf(stderr, "no command named %s\n", name.c_str());
