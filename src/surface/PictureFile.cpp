@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
+#include "surface/BmpEncoder.h"
 #include "surface/CheckedFileWrite.h"
 #include "surface/ErrorReasons.h"
 #include "surface/Numbers.h"
@@ -19,6 +20,33 @@ constexpr int kMaxIconSide = 256;
 
 QString CannotSave(const QString& detail) {
     return QStringLiteral("ﾌｧｲﾙに保存できません\n(%1)").arg(detail);
+}
+
+// The work picture through the program's own encoder: large blocks, rows
+// converted on all threads, the file's size known ahead and checked.
+WriteResult WriteBmp(const QImage& image, const QString& path, FileKind kind) {
+    const ContentProducer encode = [&image](FileSink& sink) {
+        const BmpEncoding encoding = EncodeBmp(image, [&sink](const char* bytes, qsizetype size) {
+            return sink.Write(QByteArrayView(bytes, size));
+        });
+        // Stopped means the sink refused a block, which it reports itself.
+        return encoding == BmpEncoding::Unsupported
+                   ? QStringLiteral("この画像の形式は保存できません")
+                   : QString();
+    };
+    return CheckedFileWrite(path, encode, {kind, BmpFileSize(image.size())});
+}
+
+// Icons, and pictures of a palette or grey levels, through the toolkit's
+// writers.
+WriteResult WriteThroughToolkit(const StoredPicture& picture, const QString& path, FileKind kind) {
+    const ContentProducer encode = [&picture](FileSink& sink) {
+        FileSinkDevice device(sink);
+        QImageWriter writer(&device, picture.fromIcon ? "ico" : "bmp");
+        return writer.write(picture.image) ? QString()
+                                           : ImageWriteReason(writer.error(), writer.errorString());
+    };
+    return CheckedFileWrite(path, encode, {kind});
 }
 
 }  // namespace
@@ -47,13 +75,9 @@ QString SavePicture(const StoredPicture& picture, const QString& path, FileKind 
     if (picture.fromIcon && (image.width() > kMaxIconSide || image.height() > kMaxIconSide))
         return QStringLiteral("ｱｲｺﾝとして保存できる大きさ (%1 × %1 ﾋﾟｸｾﾙ) を超えています").arg(kMaxIconSide);
 
-    const ContentProducer encode = [&picture](FileSink& sink) {
-        FileSinkDevice device(sink);
-        QImageWriter writer(&device, picture.fromIcon ? "ico" : "bmp");
-        return writer.write(picture.image) ? QString()
-                                           : ImageWriteReason(writer.error(), writer.errorString());
-    };
-    const WriteResult written = CheckedFileWrite(path, encode, {kind});
+    const WriteResult written = EncodesAsBmp(image.format()) && !picture.fromIcon
+                                    ? WriteBmp(image, path, kind)
+                                    : WriteThroughToolkit(picture, path, kind);
     if (!written.ok()) return CannotSave(written.reason);
     return {};
 }
