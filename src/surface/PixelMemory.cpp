@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "surface/ParallelRows.h"
 
@@ -18,6 +19,7 @@ constexpr qsizetype kHugePage = qsizetype(2) << 20;
 constexpr qsizetype kCacheLine = 64;
 
 std::atomic<bool> hugePagesWanted{true};
+std::atomic<int> freshPattern{-1};
 std::atomic<qsizetype> liveBytes{0};
 
 struct Mapping {
@@ -69,9 +71,14 @@ void Touch(const Mapping& mapping, bool huge) {
     const int pages = static_cast<int>(mapping.length / page);
     const int step = huge ? static_cast<int>(kHugePage / page) : 1;
     char* base = mapping.base;
+    const int pattern = freshPattern.load();
     ParallelRows(
         pages, page,
-        [base, page](int first, int last) {
+        [base, page, pattern](int first, int last) {
+            if (pattern >= 0) {
+                std::memset(base + first * page, pattern, static_cast<size_t>((last - first) * page));
+                return;
+            }
             for (int p = first; p < last; ++p) static_cast<volatile char*>(base)[p * page] = 0;
         },
         step);
@@ -112,6 +119,8 @@ QImage NewPixelImage(QSize size, QImage::Format format) {
 
 bool HugePagesWanted() { return hugePagesWanted.load(); }
 void SetHugePagesWanted(bool on) { hugePagesWanted.store(on); }
+
+void SetFreshPixelMemoryPattern(int byte) { freshPattern.store(byte < 0 ? -1 : byte & 0xff); }
 
 qsizetype LivePixelMemoryBytes() { return liveBytes.load(); }
 

@@ -28,6 +28,11 @@ QImage NewPixelImage(QSize size, QImage::Format format = QImage::Format_RGB32);
 bool HugePagesWanted();
 void SetHugePagesWanted(bool on);
 
+// For tests that show which pixels a writer leaves as it found them: from
+// now on the memory of new large pictures holds `byte` everywhere instead
+// of the system's zeros; -1 goes back to the zeros.
+void SetFreshPixelMemoryPattern(int byte);
+
 // Bytes of the large pictures made by NewPixelImage (those that do not come
 // from the heap) still held somewhere: for tests and benchmarks that check
 // that nothing large is kept after a command.

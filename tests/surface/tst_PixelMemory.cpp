@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "surface/ParallelRows.h"
@@ -42,6 +43,7 @@ private slots:
     void cleanup() {
         surface::SetHugePagesWanted(true);
         surface::SetWorkerThreads(0);
+        surface::SetFreshPixelMemoryPattern(-1);
     }
 
     void picturesHaveTheAskedShapeAndOrdinaryRows_data() {
@@ -150,6 +152,30 @@ private slots:
         QVERIFY(!image.isNull());
         image.fill(qRgb(7, 8, 9));
         QCOMPARE(image.pixel(4096, 1030), qRgb(7, 8, 9));
+    }
+
+    // Tests of readers and kernels fill fresh memory with a pattern of their
+    // choice, so pixels left unwritten show; every byte of a large picture
+    // holds it, on huge pages or not, until the pattern is turned off again.
+    void freshMemoryHoldsThePatternAskedFor_data() {
+        QTest::addColumn<bool>("hugePages");
+        QTest::newRow("huge pages") << true;
+        QTest::newRow("small pages") << false;
+    }
+    void freshMemoryHoldsThePatternAskedFor() {
+        QFETCH(bool, hugePages);
+        surface::SetHugePagesWanted(hugePages);
+        const QSize size(1001, 703);
+        for (const int pattern : {0xa5, 0x3c, -1}) {
+            surface::SetFreshPixelMemoryPattern(pattern);
+            const QImage image = surface::NewPixelImage(size);
+            QVERIFY(!image.isNull());
+            const auto* bytes = image.constBits();
+            const uchar expected = pattern < 0 ? 0 : static_cast<uchar>(pattern);
+            const auto differs = std::find_if(bytes, bytes + image.sizeInBytes(),
+                                              [=](uchar b) { return b != expected; });
+            QCOMPARE(differs - bytes, image.sizeInBytes());
+        }
     }
 };
 
