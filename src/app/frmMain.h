@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CommandRunner.h"
+#include "app/ProgressRunner.h"
 #include "app/StartArguments.h"
 #include "files/StartFolders.h"
 #include "imaging/Turns.h"
@@ -137,6 +138,9 @@ private:
     QWidget* client_ = nullptr;
     surface::WindowPointer pointer_;
     CommandRunner commands_{pointer_};
+    // Opening and saving files off the window's thread, behind a progress
+    // dialog when they take long.
+    ProgressRunner fileWork_{this, pointer_};
     // Where the open and the save dialogs start.
     files::StartFolders folders_;
     bool loaded_ = false;

@@ -39,9 +39,22 @@ QString AskNameToSaveUnder(QWidget* owner, const QString& folder) {
                                      QStringLiteral("名前をつけて保存"), folder);
 }
 
-surface::Result SavePictureFile(const surface::StoredPicture& picture, const QString& path) {
-    const QString error = surface::SavePicture(picture, path);
+surface::Result SavePictureFile(const surface::StoredPicture& picture, const QString& path,
+                                const surface::WorkRunner& run) {
+    // The work may run on another thread: it keeps its own share of the
+    // picture, whatever happens to the box meanwhile.
+    const surface::StoredPicture kept = picture;
+    QString error;
+    bool stopped = false;
+    run({QStringLiteral("画像を保存しています…"), true, [&](const surface::WorkProgress& progress) {
+             error = surface::SavePicture(kept, path, surface::FileKind::UserFile,
+                                          [&](qint64 done, qint64 total) {
+                                              stopped = !progress(done, total);
+                                              return !stopped;
+                                          });
+         }});
     if (error.isEmpty()) return surface::Result::Done();
+    if (stopped) return surface::Result::NothingToDo();
     return surface::Result::Refused(surface::Refusal::NotWritten,
                                     QDir::toNativeSeparators(path) + u'\n' + error);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "surface/LongWork.h"
 #include "surface/Result.h"
 
 class QWidget;
@@ -27,9 +28,11 @@ QString AskPictureToOpen(QWidget* owner, const QString& folder);
 QString AskNameToSaveUnder(QWidget* owner, const QString& folder);
 
 // Writes `picture` to `path` as a BMP file, whatever the name (an icon
-// picture in icon form). A failed write leaves an existing file as it was
-// and is refused as NotWritten, the message naming the file on the first
-// line and the reason below.
-surface::Result SavePictureFile(const surface::StoredPicture& picture, const QString& path);
+// picture in icon form), as long work that `run` runs and the user may
+// stop. A failed write leaves an existing file as it was and is refused as
+// NotWritten, the message naming the file on the first line and the reason
+// below; a stopped one leaves it as well, with nothing to do.
+surface::Result SavePictureFile(const surface::StoredPicture& picture, const QString& path,
+                                const surface::WorkRunner& run = surface::RunHere);
 
 }  // namespace files

@@ -24,7 +24,8 @@ QString CannotSave(const QString& detail) {
 
 // The work picture through the program's own encoder: large blocks, rows
 // converted on all threads, the file's size known ahead and checked.
-WriteResult WriteBmp(const QImage& image, const QString& path, FileKind kind) {
+WriteResult WriteBmp(const QImage& image, const QString& path, FileKind kind,
+                     const WorkProgress& progress) {
     const ContentProducer encode = [&image](FileSink& sink) {
         const BmpEncoding encoding = EncodeBmp(image, [&sink](const char* bytes, qsizetype size) {
             return sink.Write(QByteArrayView(bytes, size));
@@ -34,19 +35,20 @@ WriteResult WriteBmp(const QImage& image, const QString& path, FileKind kind) {
                    ? QStringLiteral("この画像の形式は保存できません")
                    : QString();
     };
-    return CheckedFileWrite(path, encode, {kind, BmpFileSize(image.size())});
+    return CheckedFileWrite(path, encode, {kind, BmpFileSize(image.size())}, progress);
 }
 
 // Icons, and pictures of a palette or grey levels, through the toolkit's
 // writers.
-WriteResult WriteThroughToolkit(const StoredPicture& picture, const QString& path, FileKind kind) {
+WriteResult WriteThroughToolkit(const StoredPicture& picture, const QString& path, FileKind kind,
+                                const WorkProgress& progress) {
     const ContentProducer encode = [&picture](FileSink& sink) {
         FileSinkDevice device(sink);
         QImageWriter writer(&device, picture.fromIcon ? "ico" : "bmp");
         return writer.write(picture.image) ? QString()
                                            : ImageWriteReason(writer.error(), writer.errorString());
     };
-    return CheckedFileWrite(path, encode, {kind});
+    return CheckedFileWrite(path, encode, {kind}, progress);
 }
 
 }  // namespace
@@ -65,7 +67,8 @@ LoadResult LoadPicture(const QString& path) {
     return ReadPicture(file);
 }
 
-QString SavePicture(const StoredPicture& picture, const QString& path, FileKind kind) {
+QString SavePicture(const StoredPicture& picture, const QString& path, FileKind kind,
+                    const WorkProgress& progress) {
     const QImage& image = picture.image;
     if (image.isNull()) return QStringLiteral("保存する画像がありません");
     if (!FitsPictureLimits(image.width(), image.height()))
@@ -76,8 +79,8 @@ QString SavePicture(const StoredPicture& picture, const QString& path, FileKind 
         return QStringLiteral("ｱｲｺﾝとして保存できる大きさ (%1 × %1 ﾋﾟｸｾﾙ) を超えています").arg(kMaxIconSide);
 
     const WriteResult written = EncodesAsBmp(image.format()) && !picture.fromIcon
-                                    ? WriteBmp(image, path, kind)
-                                    : WriteThroughToolkit(picture, path, kind);
+                                    ? WriteBmp(image, path, kind, progress)
+                                    : WriteThroughToolkit(picture, path, kind, progress);
     if (!written.ok()) return CannotSave(written.reason);
     return {};
 }
