@@ -44,6 +44,21 @@ inline QImage TestPicture(int width, int height) {
     return image;
 }
 
+// A photograph-like picture: smooth gradients with some grain, so a JPEG of
+// it has the size of a real one.
+inline QImage Photograph(int side) {
+    QImage image = TestPicture(side, side);
+    for (int y = 0; y < side; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const unsigned grain = (x * 2654435761u ^ y * 40503u) >> 29;
+            row[x] = 0xff000000u | (((x * 255 / side + grain) & 0xff) << 16) |
+                     (((y * 255 / side + grain) & 0xff) << 8) | (((x + y) * 127 / side) & 0xff);
+        }
+    }
+    return image;
+}
+
 // memcpy of a whole picture's rows, on the worker threads as they are set.
 inline void CopyPicture(const QImage& from, QImage& to) {
     const qsizetype rowBytes = from.bytesPerLine();

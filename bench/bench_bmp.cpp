@@ -3,18 +3,23 @@
 //   Bmp_encode/side/threads      the encoder into a sink that drops the bytes;
 //                                toolkit_ms: QImageWriter into a device that
 //                                drops them; x_toolkit: the encoder over it
-//   Bmp_file/side/threads        the encoder's blocks written to a file with
-//                                write() and made durable with fdatasync();
-//                                write_ms: the same number of bytes written
-//                                from memory the same way (the disk's cost);
-//                                save_picture_ms: the program's SavePicture of
-//                                the same picture (today's save path)
+//   Save/side/threads            SavePicture of a work picture: the encoder's
+//                                blocks written beside the target, checked,
+//                                made durable with fdatasync() and put in
+//                                place; write_ms: the same number of bytes
+//                                written from memory with write() in blocks
+//                                of the same size to the same folder and made
+//                                durable the same way (the disk's cost);
+//                                x_write: the save over it; toolkit_ms:
+//                                QImageWriter into a QSaveFile, committed;
+//                                x_toolkit: the save over that
 //
 // The files go to a private temporary folder that is removed afterwards.
 
 #include <QFile>
 #include <QIODevice>
 #include <QImageWriter>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -78,7 +83,7 @@ void BM_BmpEncode(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * surface::BmpFileSize(picture.size()));
 }
 
-void BM_BmpFile(benchmark::State& state) {
+void BM_Save(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const Setting setting(static_cast<int>(state.range(1)), true);
     const QImage picture = TestPicture(side, side);
@@ -86,12 +91,11 @@ void BM_BmpFile(benchmark::State& state) {
     std::vector<char> plain(static_cast<std::size_t>(fileSize), 7);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.bmp"));
-    double total = 0, writeTotal = 0, saveTotal = 0;
+    double total = 0, writeTotal = 0, toolkitTotal = 0;
     bool ok = true;
     const auto plainWrite = [&] {
         return Time([&] {
             ok = ok && WriteFile(path, [&](int fd) {
-                // In blocks of the encoder's size, as a plain writer would.
                 const qint64 block = surface::BmpBlockBytes();
                 for (qint64 at = 0; at < fileSize; at += block)
                     if (!WriteAll(fd, plain.data() + at, std::min<qint64>(block, fileSize - at)))
@@ -100,40 +104,38 @@ void BM_BmpFile(benchmark::State& state) {
             });
         });
     };
-    const auto encoderWrite = [&] {
-        return Time([&] {
-            ok = ok && WriteFile(path, [&](int fd) {
-                return surface::EncodeBmp(picture, [fd](const char* bytes, qsizetype size) {
-                           return WriteAll(fd, bytes, size);
-                       }) == surface::BmpEncoding::Written;
-            });
-        });
-    };
     const auto savePicture = [&] {
         return Time([&] { ok = ok && surface::SavePicture({picture, false}, path).isEmpty(); });
+    };
+    const auto toolkitSave = [&] {
+        return Time([&] {
+            QSaveFile file(path);
+            ok = ok && file.open(QIODevice::WriteOnly) &&
+                 QImageWriter(&file, "bmp").write(picture) && file.commit();
+        });
     };
     // Whichever write comes first after a file was removed runs slower here,
     // so the three take turns at coming first.
     int turn = 0;
     for (auto _ : state) {
-        double encoder = 0;
+        double save = 0;
         for (int k = 0; k < 3; ++k) {
             switch ((turn + k) % 3) {
                 case 0: writeTotal += plainWrite(); break;
-                case 1: encoder = encoderWrite(); break;
-                default: saveTotal += savePicture(); break;
+                case 1: save = savePicture(); break;
+                default: toolkitTotal += toolkitSave(); break;
             }
             QFile::remove(path);
         }
         ++turn;
         if (!ok) state.SkipWithError("a file was not written");
-        state.SetIterationTime(encoder);
-        total += encoder;
+        state.SetIterationTime(save);
+        total += save;
     }
     SetMilliseconds(state, "write_ms", writeTotal);
     state.counters["x_write"] = total / writeTotal;
-    SetMilliseconds(state, "save_picture_ms", saveTotal);
-    state.counters["x_save_picture"] = total / saveTotal;
+    SetMilliseconds(state, "toolkit_ms", toolkitTotal);
+    state.counters["x_toolkit"] = total / toolkitTotal;
     state.SetBytesProcessed(state.iterations() * fileSize);
 }
 
@@ -144,7 +146,7 @@ void RegisterBmpBenchmarks() {
     benchmark::RegisterBenchmark("Bmp_encode", BM_BmpEncode)
         ->ArgNames({"side", "threads"})->Args({8192, 1})->Args({8192, all})
         ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
-    benchmark::RegisterBenchmark("Bmp_file", BM_BmpFile)
+    benchmark::RegisterBenchmark("Save", BM_Save)
         ->ArgNames({"side", "threads"})->Args({8192, all})->Args({16384, all})
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 }

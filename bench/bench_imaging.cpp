@@ -26,8 +26,8 @@
 //                                   QImage::transformed, QPainter), on the
 //                                   toolkit's own threads and memory;
 //                                   x_toolkit: the command over it
-//   Bmp_encode/..., Bmp_file/...    see bench_bmp.cpp
-//   Road/...                        see bench_road.cpp
+//   Bmp_encode/..., Save/...        see bench_bmp.cpp
+//   Road/..., Open/...              see bench_road.cpp
 //
 // Warm-up: the fresh-memory rows run once untimed first. Each timed run
 // still maps new memory and faults its pages in; what the warm-up takes away

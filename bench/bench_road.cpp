@@ -1,20 +1,25 @@
-// The whole road a user takes with a large picture, through the program's
-// public operations, next to a plain toolkit program doing the same steps in
-// the same run:
+// The whole road a user takes with a large picture, and its opening step
+// alone, through the program's operations, each next to a plain toolkit
+// program doing the same in the same run:
 //
-//   Road/side/threads   open a side x side JPEG (LoadPicture), select all and
-//                       copy it into the work box (CopySelection), make the
-//                       mirror pattern (MakeMirrorPattern), save the 2 side x
-//                       2 side result as BMP (SavePicture, made durable);
+//   Road/side/threads   open a side x side JPEG (LoadPictureFile), select
+//                       all (SelectAll, which copies the whole picture into
+//                       the work box), make the mirror pattern
+//                       (MakeMirrorPattern), save the 2 side x 2 side result
+//                       (SavePictureFile: BMP, made durable, put in place);
 //                       toolkit_ms: QImageReader, QImage::copy, the mirror
 //                       through QPainter and QImage::mirrored, QImageWriter
 //                       into a QSaveFile; x_toolkit: the program over it;
-//                       open_ms, copy_ms, mirror_ms, save_ms: the program's
-//                       steps; encoder_save_ms: the save as the BMP encoder's
-//                       blocks written and made durable, which SavePicture
-//                       does not use yet
+//                       open_ms, select_ms, mirror_ms, save_ms: the
+//                       program's steps
+//   Open/side/threads   LoadPicture of a side x side JPEG; toolkit_ms:
+//                       QImageReader::read of the same file (its allocation
+//                       limit lifted); x_toolkit: the program over it
 //
-// The files go to a private temporary folder that is removed afterwards.
+// The operations run here on the calling thread; the window hands the open
+// and the save to a thread of its own, which costs nothing measurable at
+// this size. The program and the toolkit take turns at coming first. The
+// files go to a private temporary folder that is removed afterwards.
 
 #include <QImageReader>
 #include <QImageWriter>
@@ -22,34 +27,18 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "BenchRegistry.h"
 #include "BenchSupport.h"
-#include "imaging/CopySelection.h"
+#include "files/FileCommands.h"
+#include "files/LoadPictureFile.h"
 #include "imaging/Patterns.h"
-#include "surface/BmpEncoder.h"
+#include "selection/SelectionCommands.h"
 #include "surface/PictureFile.h"
 #include "surface/SelectionShape.h"
 
 namespace bench {
 
 namespace {
-
-// A photograph-like picture: smooth gradients with some grain, so the JPEG
-// has the size of a real one.
-QImage Photograph(int side) {
-    QImage image = TestPicture(side, side);
-    for (int y = 0; y < side; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < side; ++x) {
-            const unsigned grain = (x * 2654435761u ^ y * 40503u) >> 29;
-            row[x] = qRgb((x * 255 / side + grain) & 0xff, (y * 255 / side + grain) & 0xff, ((x + y) * 127 / side) & 0xff);
-        }
-    }
-    return image;
-}
 
 QImage ToolkitMirror(const QImage& source) {
     const int w = source.width(), h = source.height(), m = std::min(w, h);
@@ -70,8 +59,19 @@ QImage ToolkitMirror(const QImage& source) {
     return result;
 }
 
+// The toolkit's plain decode. Its readers refuse pictures of more than
+// 128 MiB unless told otherwise, as a program that opens large pictures
+// tells them.
+QImage ToolkitRead(const QString& path) {
+    const int saved = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
+    QImage image = QImageReader(path).read();
+    QImageReader::setAllocationLimit(saved);
+    return image;
+}
+
 bool ToolkitRoad(const QString& from, const QString& to) {
-    QImage picture = QImageReader(from).read();
+    QImage picture = ToolkitRead(from);
     if (picture.isNull()) return false;
     const QImage work = picture.copy();
     picture = QImage();
@@ -82,81 +82,112 @@ bool ToolkitRoad(const QString& from, const QString& to) {
     return file.commit();
 }
 
-bool EncoderSave(const QImage& picture, const QString& to) {
-    const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool written = surface::EncodeBmp(picture, [fd](const char* bytes, qsizetype size) {
-                             while (size > 0) {
-                                 const ssize_t n = ::write(fd, bytes, static_cast<size_t>(size));
-                                 if (n < 0) return false;
-                                 bytes += n;
-                                 size -= n;
-                             }
-                             return true;
-                         }) == surface::BmpEncoding::Written;
-    const bool durable = written && ::fdatasync(fd) == 0;
-    return ::close(fd) == 0 && durable;
+// The program's road, step by step; false when a step did not do its work.
+bool ProgramRoad(const QString& from, const QString& to, double steps[4]) {
+    Boxes boxes;
+    surface::PictureBox& Picture1 = *new surface::PictureBox(&boxes.form);
+    Picture1.SetAutoSize(true);
+    Picture1.SetAutoRedraw(true);
+    surface::SelectionShape& Shape1 = *new surface::SelectionShape(&Picture1);
+    float startX = -1, startY = -1;
+    bool ok = true;
+    steps[0] = Time([&] { ok = files::LoadPictureFile(from, Picture1).IsDone(); });
+    steps[1] = Time([&] {
+        ok = ok && selection::SelectAll({Picture1, Shape1, startX, startY}, boxes.Picture2).IsDone();
+    });
+    steps[2] = Time([&] { ok = ok && mdlBitmap::MakeMirrorPattern(boxes.Picture2).IsDone(); });
+    steps[3] = Time([&] { ok = ok && files::SavePictureFile(boxes.Picture2.Picture(), to).IsDone(); });
+    return ok;
 }
+
+// A JPEG of a photograph, in a private folder for the bench.
+struct PhotoFile {
+    QTemporaryDir folder;
+    QString jpeg = folder.filePath(QStringLiteral("photo.jpg"));
+    bool made;
+    explicit PhotoFile(int side) : made(QImageWriter(jpeg, "jpeg").write(Photograph(side))) {}
+};
 
 void BM_Road(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const Setting setting(static_cast<int>(state.range(1)), true);
-    QTemporaryDir folder;
-    const QString jpeg = folder.filePath(QStringLiteral("photo.jpg"));
-    const QString bmp = folder.filePath(QStringLiteral("pattern.bmp"));
-    if (!QImageWriter(jpeg, "jpeg").write(Photograph(side))) {
+    const PhotoFile photo(side);
+    if (!photo.made) {
         state.SkipWithError("the JPEG could not be made");
         return;
     }
-    double total = 0, toolkitTotal = 0, open = 0, copy = 0, mirror = 0, save = 0, encoderSave = 0;
+    const QString bmp = photo.folder.filePath(QStringLiteral("pattern.bmp"));
+    double total = 0, toolkitTotal = 0, steps[4] = {}, stepTotals[4] = {};
     bool ok = true;
+    int turn = 0;
     for (auto _ : state) {
-        Boxes boxes;
-        surface::PictureBox& Picture1 = *new surface::PictureBox(&boxes.form);
-        Picture1.SetAutoSize(true);
-        Picture1.SetAutoRedraw(true);
-        surface::SelectionShape& Shape1 = *new surface::SelectionShape(&Picture1);
-        double steps[4] = {};
-        steps[0] = Time([&] {
-            const surface::LoadResult loaded = surface::LoadPicture(jpeg);
-            ok = ok && loaded.ok();
-            Picture1.SetPicture(loaded.picture);
-        });
-        steps[1] = Time([&] {
-            Shape1.Move(0, 0, Picture1.ScaleWidth(), Picture1.ScaleHeight());
-            ok = ok && mdlBitmap::CopySelection(Picture1, boxes.Picture2, Shape1).IsDone();
-        });
-        steps[2] = Time([&] { ok = ok && mdlBitmap::MakeMirrorPattern(boxes.Picture2).IsDone(); });
-        steps[3] = Time([&] { ok = ok && surface::SavePicture(boxes.Picture2.Picture(), bmp).isEmpty(); });
-        QFile::remove(bmp);
-        const double t = steps[0] + steps[1] + steps[2] + steps[3];
-        state.SetIterationTime(t);
-        total += t;
-        open += steps[0];
-        copy += steps[1];
-        mirror += steps[2];
-        save += steps[3];
-        encoderSave += Time([&] { ok = ok && EncoderSave(boxes.Picture2.Picture().image, bmp); });
-        QFile::remove(bmp);
-        toolkitTotal += Time([&] { ok = ok && ToolkitRoad(jpeg, bmp); });
-        QFile::remove(bmp);
+        double program = 0;
+        for (int k = 0; k < 2; ++k) {
+            if ((turn + k) % 2 == 0) {
+                ok = ProgramRoad(photo.jpeg, bmp, steps) && ok;
+                program = steps[0] + steps[1] + steps[2] + steps[3];
+                for (int s = 0; s < 4; ++s) stepTotals[s] += steps[s];
+            } else {
+                toolkitTotal += Time([&] { ok = ToolkitRoad(photo.jpeg, bmp) && ok; });
+            }
+            QFile::remove(bmp);
+        }
+        ++turn;
+        state.SetIterationTime(program);
+        total += program;
     }
     if (!ok) state.SkipWithError("a step failed");
     SetMilliseconds(state, "toolkit_ms", toolkitTotal);
     state.counters["x_toolkit"] = total / toolkitTotal;
-    SetMilliseconds(state, "open_ms", open);
-    SetMilliseconds(state, "copy_ms", copy);
-    SetMilliseconds(state, "mirror_ms", mirror);
-    SetMilliseconds(state, "save_ms", save);
-    SetMilliseconds(state, "encoder_save_ms", encoderSave);
+    SetMilliseconds(state, "open_ms", stepTotals[0]);
+    SetMilliseconds(state, "select_ms", stepTotals[1]);
+    SetMilliseconds(state, "mirror_ms", stepTotals[2]);
+    SetMilliseconds(state, "save_ms", stepTotals[3]);
+}
+
+void BM_Open(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const Setting setting(static_cast<int>(state.range(1)), true);
+    const PhotoFile photo(side);
+    if (!photo.made) {
+        state.SkipWithError("the JPEG could not be made");
+        return;
+    }
+    double total = 0, toolkitTotal = 0;
+    bool ok = true;
+    int turn = 0;
+    for (auto _ : state) {
+        double program = 0;
+        for (int k = 0; k < 2; ++k) {
+            if ((turn + k) % 2 == 0) {
+                surface::LoadResult loaded;
+                program = Time([&] { loaded = surface::LoadPicture(photo.jpeg); });
+                ok = ok && loaded.ok();
+            } else {
+                QImage decoded;
+                toolkitTotal += Time([&] { decoded = ToolkitRead(photo.jpeg); });
+                ok = ok && !decoded.isNull();
+            }
+        }
+        ++turn;
+        state.SetIterationTime(program);
+        total += program;
+    }
+    if (!ok) state.SkipWithError("the JPEG was not read");
+    SetMilliseconds(state, "toolkit_ms", toolkitTotal);
+    state.counters["x_toolkit"] = total / toolkitTotal;
 }
 
 }  // namespace
 
 void RegisterRoadBenchmarks() {
+    const int all = surface::MachineThreads();
     benchmark::RegisterBenchmark("Road", BM_Road)
-        ->ArgNames({"side", "threads"})->Args({8192, surface::MachineThreads()})
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+        ->ArgNames({"side", "threads"})->Args({8192, all})
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+    benchmark::RegisterBenchmark("Open", BM_Open)
+        ->ArgNames({"side", "threads"})->Args({8192, 1})->Args({8192, all})
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 }
 
 }  // namespace bench

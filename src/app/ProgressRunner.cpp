@@ -45,7 +45,8 @@ void ProgressRunner::Run(const surface::LongWork& work) {
                 shared.failure = std::current_exception();
             }
             shared.finished = true;
-            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {
         // No thread to be had: the work runs here, the window waiting.

@@ -93,10 +93,11 @@ struct Fixture {
 
     surface::WorkRunner Held() {
         return [this](const surface::LongWork& work) {
-            runner.Run({work.label, work.cancellable, [this, &work](const surface::WorkProgress& p) {
-                            go.acquire();
-                            work.run(p);
-                        }});
+            runner.Run(
+                {work.label, work.cancellable, [this, &work](const surface::WorkProgress& p) {
+                     go.acquire();
+                     work.run(p);
+                 }});
         };
     }
 };
@@ -155,13 +156,15 @@ void ProgressRunnerTest::slowWorkShowsTheDialogWhileTheWindowRepaints() {
     Fixture f;
 
     QString label;
-    bool modal = false, hasCancel = false, visibleCancel = false, hourglass = true, repainted = false;
+    bool modal = false, hasCancel = false, visibleCancel = false, hourglass = true,
+         repainted = false;
     DialogWatch watch([&](QProgressDialog& dialog) {
         label = dialog.labelText();
         modal = dialog.isModal() && dialog.isVisible();
         const QPushButton* cancel = dialog.findChild<QPushButton*>();
         hasCancel = cancel != nullptr;
-        visibleCancel = cancel && cancel->isVisible() && cancel->text() == QStringLiteral("キャンセル");
+        visibleCancel =
+            cancel && cancel->isVisible() && cancel->text() == QStringLiteral("キャンセル");
         const QCursor* cursor = QGuiApplication::overrideCursor();
         hourglass = cursor && cursor->shape() == Qt::WaitCursor;
         const int before = f.window.paints;
@@ -264,10 +267,10 @@ void ProgressRunnerTest::failureOfTheWorkReachesTheCaller() {
     Window window;
     surface::WindowPointer pointer;
     app::ProgressRunner runner(&window, pointer);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             runner.Run({QStringLiteral("x"), false, [](const surface::WorkProgress&) {
-                                             throw std::runtime_error("no");
-                                         }}));
+    QVERIFY_THROWS_EXCEPTION(
+        std::runtime_error,
+        runner.Run({QStringLiteral("x"), false,
+                    [](const surface::WorkProgress&) { throw std::runtime_error("no"); }}));
 }
 
 QTEST_MAIN(ProgressRunnerTest)
