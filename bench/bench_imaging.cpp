@@ -19,13 +19,14 @@
 //   Command_fresh/<command>/...     the whole command through the picture
 //                                   boxes, its result in fresh memory, as the
 //                                   first command after an open or a copy;
-//                                   x_memcpy_fresh: over a fresh memcpy of its
+//                                   best_ms: its best time; x_memcpy_fresh:
+//                                   that over the best fresh memcpy of its
 //                                   result (same threads, same pages);
-//                                   toolkit_ms: the toolkit's own operation for
-//                                   the command (QImage::mirrored,
-//                                   QImage::transformed, QPainter), on the
-//                                   toolkit's own threads and memory;
-//                                   x_toolkit: the command over it
+//                                   toolkit_best_ms: the toolkit's own
+//                                   operation for the command
+//                                   (QImage::mirrored, QImage::transformed,
+//                                   QPainter), on the toolkit's own threads and
+//                                   memory; x_toolkit: best over best
 //   Bmp_encode/..., Save/...        see bench_bmp.cpp
 //   Road/..., Open/...              see bench_road.cpp
 //
@@ -167,8 +168,15 @@ void BM_Command(benchmark::State& state, const Command* c) {
     (void)c->run(boxes);
     boxes.Picture2.SetPicture({source, false});
     (void)copy.Time();
-    double total = 0, copyTotal = 0, toolkitTotal = 0;
+    // Each iteration: the fresh memcpy, the command, the toolkit's operation,
+    // each result let go before the next starts. The ratios take the best
+    // time of each: whether the system has huge pages free at a given moment
+    // depends on what ran just before (the toolkit's operations churn through
+    // gigabytes of ordinary pages), and a reference that got none by chance
+    // would flatter the command.
+    double total = 0, best = 1e9, copyBest = 1e9, toolkitBest = 1e9;
     for (auto _ : state) {
+        copyBest = std::min(copyBest, copy.Time());
         boxes.Picture2.SetPicture({source, false});
         (void)boxes.Picture2.Image();
         bool done = false;
@@ -176,15 +184,17 @@ void BM_Command(benchmark::State& state, const Command* c) {
         if (!done) state.SkipWithError("the command refused the picture");
         state.SetIterationTime(t);
         total += t;
-        boxes.Picture2.SetPicture({source, false});  // the result goes before the references run
-        copyTotal += copy.Time();
+        best = std::min(best, t);
+        boxes.Picture2.SetPicture({source, false});
+        (void)boxes.Picture2.Image();
         QImage toolkitResult;
-        toolkitTotal += bench::Time([&] { toolkitResult = c->toolkit(source); });
+        toolkitBest = std::min(toolkitBest, bench::Time([&] { toolkitResult = c->toolkit(source); }));
     }
-    bench::SetMilliseconds(state, "memcpy_fresh_ms", copyTotal);
-    state.counters["x_memcpy_fresh"] = total / copyTotal;
-    bench::SetMilliseconds(state, "toolkit_ms", toolkitTotal);
-    state.counters["x_toolkit"] = total / toolkitTotal;
+    state.counters["best_ms"] = best * 1e3;
+    state.counters["memcpy_fresh_best_ms"] = copyBest * 1e3;
+    state.counters["x_memcpy_fresh"] = best / copyBest;
+    state.counters["toolkit_best_ms"] = toolkitBest * 1e3;
+    state.counters["x_toolkit"] = best / toolkitBest;
 }
 
 long long StatusKiB(const char* field) {
@@ -243,7 +253,7 @@ int main(int argc, char** argv) {
 
     const int all = surface::MachineThreads();
     std::printf("machine: %d threads for this process\n", all);
-    for (const int s : {4096, 8192}) {
+    for (const int s : {4096, 8192, 16384}) {
         for (const int threads : {1, all}) {
             benchmark::RegisterBenchmark("Memcpy_reused", BM_MemcpyReused)
                 ->ArgNames({"side", "threads"})->Args({s, threads})
