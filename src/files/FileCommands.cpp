@@ -46,13 +46,14 @@ surface::Result SavePictureFile(const surface::StoredPicture& picture, const QSt
     const surface::StoredPicture kept = picture;
     QString error;
     bool stopped = false;
-    run({QStringLiteral("画像を保存しています…"), true, [&](const surface::WorkProgress& progress) {
-             error = surface::SavePicture(kept, path, surface::FileKind::UserFile,
-                                          [&](qint64 done, qint64 total) {
-                                              stopped = !progress(done, total);
-                                              return !stopped;
-                                          });
-         }});
+    const auto save = [&](const surface::WorkProgress& progress) {
+        error = surface::SavePicture(kept, path, surface::FileKind::UserFile,
+                                     [&](qint64 done, qint64 total) {
+                                         stopped = !progress(done, total);
+                                         return !stopped;
+                                     });
+    };
+    run({QStringLiteral("画像を保存しています…"), true, save});
     if (error.isEmpty()) return surface::Result::Done();
     if (stopped) return surface::Result::NothingToDo();
     return surface::Result::Refused(surface::Refusal::NotWritten,

@@ -53,7 +53,8 @@ Attempt ReadOnce(QIODevice& device, qint64 begin, const QByteArray& format, long
     if (pixelFormat == QImage::Format_Invalid) pixelFormat = reader.imageFormat();
     const uchar* blank = nullptr;
     if (width > 0 && height > 0 && pixelFormat != QImage::Format_Invalid) {
-        attempt.image = NewPixelImage(QSize(static_cast<int>(width), static_cast<int>(height)), pixelFormat);
+        const QSize size(static_cast<int>(width), static_cast<int>(height));
+        attempt.image = NewPixelImage(size, pixelFormat);
         if (attempt.image.isNull()) {
             attempt.error = OutOfMemory();
             return attempt;
