@@ -1,164 +1,200 @@
-// Timings of the eight image commands on square pictures, each next to a
-// single-threaded memcpy of the bytes the command writes, in the same run:
+// Timings of the image commands, each next to references measured in the
+// same benchmark, iteration by iteration:
 //
-//   build/bench/prismule_bench                       all timings
-//   build/bench/prismule_bench --benchmark_filter=Kernel/Turn90
+//   build/bench/prismule_bench                              every row
+//   build/bench/prismule_bench --benchmark_filter=Kernel    one family
+//   build/bench/prismule_bench --benchmark_repetitions=5    ranges over runs
 //   build/bench/prismule_bench --peak-memory=Turn90 [--size=8192]
 //
-// Kernel/<command>/<side>: the pixel loop writing into a buffer that exists
-// already. Command/<command>/<side>/<reuse>: the whole command through the
-// picture boxes as the user meets it, allocation and page faults included;
-// with reuse 1 the timing starts after two commands, as from the user's
-// second command on; with reuse 0 the kept memory is given back before every
-// command, so each one pays for fresh pages. The counters: memcpy_ms for the memcpy, x_memcpy
-// the command's time over it. --peak-memory runs one command once and prints
-// its peak resident memory against input + 1.25 x output.
-
-#include <benchmark/benchmark.h>
+// Every row names its thread count (threads:N, the caller included) and its
+// memory case:
+//
+//   Memcpy_reused/side/threads      memcpy of a picture into memory used before
+//   Memcpy_fresh/side/threads/huge  the same into a new buffer from the
+//                                   program's allocator (huge:1 with huge
+//                                   pages, huge:0 without), allocation included
+//   Kernel_reused/<command>/...     the pixel loop into a buffer used before;
+//                                   x_memcpy: over a reused memcpy of the bytes
+//                                   it writes, same thread count
+//   Command_fresh/<command>/...     the whole command through the picture
+//                                   boxes, its result in fresh memory, as the
+//                                   first command after an open or a copy;
+//                                   best_ms: its best time; x_memcpy_fresh:
+//                                   that over the best fresh memcpy of its
+//                                   result (same threads, same pages);
+//                                   toolkit_best_ms: the toolkit's own
+//                                   operation for the command
+//                                   (QImage::mirrored, QImage::transformed,
+//                                   QPainter), on the toolkit's own threads and
+//                                   memory; x_toolkit: best over best
+//   Bmp_encode/..., Save/...        see bench_bmp.cpp
+//   Road/..., Open/...              see bench_road.cpp
+//
+// Warm-up: the fresh-memory rows run once untimed first. Each timed run
+// still maps new memory and faults its pages in; what the warm-up takes away
+// is the system's own first cost: where free memory is fragmented (other
+// programs, the page cache), the first huge-page allocations stall in the
+// kernel's compaction, seen here at up to a second for 256 MiB on one thread.
+//
+// --peak-memory runs one command once and prints its peak resident memory
+// against input + output.
 
 #include <QApplication>
 #include <QImage>
-#include <QWidget>
+#include <QPainter>
+#include <QTransform>
 
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchRegistry.h"
+#include "BenchSupport.h"
 #include "imaging/Patterns.h"
 #include "imaging/PixelBuffers.h"
 #include "imaging/PixelKernels.h"
 #include "imaging/Turns.h"
-#include "surface/PictureBox.h"
 
 namespace {
 
 namespace k = imaging::kernels;
-using Clock = std::chrono::steady_clock;
+using bench::Boxes;
 
-struct Boxes {
-    QWidget form;
-    surface::PictureBox& Picture2 = *new surface::PictureBox(&form);
-    surface::PictureBox& pctTmp = *new surface::PictureBox(&form);
-    Boxes() {
-        Picture2.SetAutoRedraw(true);
-        Picture2.SetAutoSize(true);
-        pctTmp.SetAutoRedraw(true);
-        pctTmp.SetAutoSize(true);
-        pctTmp.SetVisible(false);
+QImage Swapped(const QImage& source) { return source.transformed(QTransform(0, 1, 1, 0, 0, 0)); }
+
+// The tile through the toolkit: the picture and its three mirror images
+// painted into their quarters.
+QImage ToolkitTile(const QImage& source) {
+    const int w = source.width(), h = source.height();
+    QImage result(2 * w, 2 * h, QImage::Format_RGB32);
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, source);
+    painter.drawImage(w, 0, source.mirrored(true, false));
+    painter.drawImage(0, h, source.mirrored(false, true));
+    painter.drawImage(w, h, source.mirrored(true, true));
+    return result;
+}
+
+// The mirror pattern through the toolkit: the swapped picture painted over
+// the triangle above the diagonal, then the tile of that.
+QImage ToolkitMirror(const QImage& source) {
+    QImage folded = source.copy();
+    {
+        const int m = std::min(source.width(), source.height());
+        QPainter painter(&folded);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setClipRegion(QRegion(QPolygon({QPoint(1, 0), QPoint(m, 0), QPoint(m, m - 1)})));
+        painter.drawImage(0, 0, Swapped(source));
     }
-};
+    return ToolkitTile(folded);
+}
 
 struct Command {
     const char* name;
     void (*kernel)(k::ConstPixels, k::Pixels);
     surface::Result (*run)(Boxes&);
-    int growth;  // result pixels per source pixel
+    QImage (*toolkit)(const QImage&);
+    bool doubles;
     bool crosswise;
 };
 
 const Command kCommands[] = {
-    {"MirrorPattern", k::MirrorPattern, [](Boxes& b) { return mdlBitmap::MakeMirrorPattern(b.Picture2); }, 4, false},
-    {"TilePattern", k::TilePattern, [](Boxes& b) { return mdlBitmap::MakeTilePattern(b.Picture2); }, 4, false},
-    {"Turn90", k::Turn90, [](Boxes& b) { return mdlBitmap::Turn90(b.Picture2, b.pctTmp); }, 1, true},
-    {"Turn180", k::Turn180, [](Boxes& b) { return mdlBitmap::Turn180(b.Picture2, b.pctTmp); }, 1, false},
-    {"Turn270", k::Turn270, [](Boxes& b) { return mdlBitmap::Turn270(b.Picture2, b.pctTmp); }, 1, true},
-    {"FlipLeftRight", k::FlipLeftRight, [](Boxes& b) { return mdlBitmap::FlipLeftRight(b.Picture2, b.pctTmp); }, 1, false},
-    {"FlipTopBottom", k::FlipTopBottom, [](Boxes& b) { return mdlBitmap::FlipTopBottom(b.Picture2, b.pctTmp); }, 1, false},
-    {"SwapXY", k::SwapXY, [](Boxes& b) { return mdlBitmap::SwapXY(b.Picture2, b.pctTmp); }, 1, true},
+    {"MirrorPattern", k::MirrorPattern, [](Boxes& b) { return mdlBitmap::MakeMirrorPattern(b.Picture2); },
+     ToolkitMirror, true, false},
+    {"TilePattern", k::TilePattern, [](Boxes& b) { return mdlBitmap::MakeTilePattern(b.Picture2); },
+     ToolkitTile, true, false},
+    {"Turn90", k::Turn90, [](Boxes& b) { return mdlBitmap::Turn90(b.Picture2, b.pctTmp); },
+     [](const QImage& s) { return s.transformed(QTransform().rotate(90)); }, false, true},
+    {"Turn180", k::Turn180, [](Boxes& b) { return mdlBitmap::Turn180(b.Picture2, b.pctTmp); },
+     [](const QImage& s) { return s.mirrored(true, true); }, false, false},
+    {"Turn270", k::Turn270, [](Boxes& b) { return mdlBitmap::Turn270(b.Picture2, b.pctTmp); },
+     [](const QImage& s) { return s.transformed(QTransform().rotate(270)); }, false, true},
+    {"FlipLeftRight", k::FlipLeftRight, [](Boxes& b) { return mdlBitmap::FlipLeftRight(b.Picture2, b.pctTmp); },
+     [](const QImage& s) { return s.mirrored(true, false); }, false, false},
+    {"FlipTopBottom", k::FlipTopBottom, [](Boxes& b) { return mdlBitmap::FlipTopBottom(b.Picture2, b.pctTmp); },
+     [](const QImage& s) { return s.mirrored(false, true); }, false, false},
+    {"SwapXY", k::SwapXY, [](Boxes& b) { return mdlBitmap::SwapXY(b.Picture2, b.pctTmp); }, Swapped, false, true},
 };
 
-QImage TestPicture(int side) {
-    QImage image(side, side, QImage::Format_RGB32);
-    for (int y = 0; y < side; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < side; ++x) row[x] = 0xff000000u | ((x * 2654435761u) ^ (y * 40503u));
-    }
-    return image;
+QSize ResultSize(const Command& c, int side) { return c.doubles ? QSize(2 * side, 2 * side) : QSize(side, side); }
+
+void BM_MemcpyReused(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const bench::Setting setting(static_cast<int>(state.range(1)), true);
+    bench::ReusedCopy copy({side, side});
+    for (auto _ : state) state.SetIterationTime(copy.Time());
+    state.SetBytesProcessed(state.iterations() * copy.from.sizeInBytes());
 }
 
-QSize ResultSize(const Command& c, int side) {
-    return c.growth == 4 ? QSize(2 * side, 2 * side) : QSize(side, side);
-}
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-// A memcpy of `bytes` between two buffers whose pages are already there.
-struct CopyReference {
-    std::vector<char> from, to;
-    explicit CopyReference(std::size_t bytes) : from(bytes, 1), to(bytes, 2) {}
-    double Time() {
-        const auto start = Clock::now();
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::ClobberMemory();
-        return Seconds(start, Clock::now());
-    }
-};
-
-void Report(benchmark::State& state, double commandSeconds, double copySeconds, std::size_t bytes) {
-    state.counters["memcpy_ms"] = benchmark::Counter(copySeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["x_memcpy"] = commandSeconds / copySeconds;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+void BM_MemcpyFresh(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const bench::Setting setting(static_cast<int>(state.range(1)), state.range(2) != 0);
+    bench::FreshCopy copy({side, side});
+    (void)copy.Time();  // see "warm-up" at the top
+    for (auto _ : state) state.SetIterationTime(copy.Time());
+    state.SetBytesProcessed(state.iterations() * copy.from.sizeInBytes());
 }
 
 void BM_Kernel(benchmark::State& state, const Command* c) {
     const int side = static_cast<int>(state.range(0));
-    const QImage source = TestPicture(side);
-    // Made as the commands make theirs (page-aligned), and touched once.
+    const bench::Setting setting(static_cast<int>(state.range(1)), true);
+    const QImage source = bench::TestPicture(side, side);
     QImage result = imaging::NewPixelBuffer(ResultSize(*c, side));
     result.fill(0);
-    const std::size_t bytes = std::size_t(result.sizeInBytes());
-    CopyReference copy(bytes);
+    bench::ReusedCopy copy(result.size());
     double total = 0, copyTotal = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        c->kernel(k::View(source), k::View(result));
-        benchmark::ClobberMemory();
-        const double t = Seconds(start, Clock::now());
+        const double t = bench::Time([&] { c->kernel(k::View(source), k::View(result)); });
         state.SetIterationTime(t);
         total += t;
         copyTotal += copy.Time();
     }
-    Report(state, total, copyTotal, bytes);
+    bench::SetMilliseconds(state, "memcpy_ms", copyTotal);
+    state.counters["x_memcpy"] = total / copyTotal;
+    state.SetBytesProcessed(state.iterations() * result.sizeInBytes());
 }
 
 void BM_Command(benchmark::State& state, const Command* c) {
     const int side = static_cast<int>(state.range(0));
-    const bool reuse = state.range(1) != 0;
-    const QImage source = TestPicture(side);
-    const std::size_t bytes = std::size_t(ResultSize(*c, side).width()) * ResultSize(*c, side).height() * 4;
-    CopyReference copy(bytes);
+    const bench::Setting setting(static_cast<int>(state.range(1)), state.range(2) != 0);
+    const QImage source = bench::TestPicture(side, side);
+    bench::FreshCopy copy(ResultSize(*c, side));
     Boxes boxes;
+    // See "warm-up" at the top.
     boxes.Picture2.SetPicture({source, false});
-    // A doubling grows the picture, so each one starts from the original;
-    // the other commands run one after the other on the work picture.
-    auto prepare = [&] {
-        if (c->growth == 4) boxes.Picture2.SetPicture({source, false});
-        (void)boxes.Picture2.Image();
-        if (!reuse) imaging::ReleaseSparePixelMemory();
-    };
-    // Two commands first, so the reused memory is in place as it is from the
-    // second command on.
-    for (int n = 0; n < 2 && reuse; ++n) {
-        prepare();
-        (void)c->run(boxes);
-    }
-    double total = 0, copyTotal = 0;
+    (void)c->run(boxes);
+    boxes.Picture2.SetPicture({source, false});
+    (void)copy.Time();
+    // Each iteration: the fresh memcpy, the command, the toolkit's operation,
+    // each result let go before the next starts. The ratios take the best
+    // time of each: whether the system has huge pages free at a given moment
+    // depends on what ran just before (the toolkit's operations churn through
+    // gigabytes of ordinary pages), and a reference that got none by chance
+    // would flatter the command.
+    double total = 0, best = 1e9, copyBest = 1e9, toolkitBest = 1e9;
     for (auto _ : state) {
-        prepare();
-        const auto start = Clock::now();
-        if (!c->run(boxes).IsDone()) state.SkipWithError("the command refused the picture");
-        const double t = Seconds(start, Clock::now());
+        copyBest = std::min(copyBest, copy.Time());
+        boxes.Picture2.SetPicture({source, false});
+        (void)boxes.Picture2.Image();
+        bool done = false;
+        const double t = bench::Time([&] { done = c->run(boxes).IsDone(); });
+        if (!done) state.SkipWithError("the command refused the picture");
         state.SetIterationTime(t);
         total += t;
-        copyTotal += copy.Time();
+        best = std::min(best, t);
+        boxes.Picture2.SetPicture({source, false});
+        (void)boxes.Picture2.Image();
+        QImage toolkitResult;
+        toolkitBest = std::min(toolkitBest, bench::Time([&] { toolkitResult = c->toolkit(source); }));
     }
-    Report(state, total, copyTotal, bytes);
+    state.counters["best_ms"] = best * 1e3;
+    state.counters["memcpy_fresh_best_ms"] = copyBest * 1e3;
+    state.counters["x_memcpy_fresh"] = best / copyBest;
+    state.counters["toolkit_best_ms"] = toolkitBest * 1e3;
+    state.counters["x_toolkit"] = best / toolkitBest;
 }
 
 long long StatusKiB(const char* field) {
@@ -173,22 +209,25 @@ long long StatusKiB(const char* field) {
 int PeakMemory(const std::string& name, int side) {
     for (const Command& c : kCommands) {
         if (name != c.name) continue;
-        Boxes boxes;
+        auto boxes = std::make_unique<Boxes>();
         const long long before = StatusKiB("VmRSS:");
-        const QImage source = TestPicture(side);
-        boxes.Picture2.SetPicture({source, false});
-        (void)boxes.Picture2.Image();
+        const QImage source = bench::TestPicture(side, side);
+        boxes->Picture2.SetPicture({source, false});
+        (void)boxes->Picture2.Image();
         // The peak counts from here.
         std::ofstream("/proc/self/clear_refs") << "5";
-        const bool done = c.run(boxes).IsDone();
+        const bool done = c.run(*boxes).IsDone();
         const long long peak = StatusKiB("VmHWM:") - before;
         const double input = double(source.sizeInBytes()) / 1024;
         const QSize out = ResultSize(c, side);
         const double output = double(out.width()) * out.height() * 4 / 1024;
-        std::printf("%s %dx%d: %s; peak %.1f MiB over the start, input %.1f MiB, output %.1f MiB, "
-                    "allowed input + 1.25 x output = %.1f MiB\n",
-                    c.name, side, side, done ? "done" : "refused", peak / 1024.0, input / 1024,
-                    output / 1024, (input + 1.25 * output) / 1024);
+        boxes.reset();
+        const long long after = StatusKiB("VmRSS:") - before;
+        std::printf("%s %dx%d, %d threads: %s; peak %.1f MiB over the start, input %.1f MiB, "
+                    "output %.1f MiB, input + output = %.1f MiB; once the boxes are gone %.1f MiB "
+                    "(the input alone: %.1f MiB)\n",
+                    c.name, side, side, surface::WorkerThreads(), done ? "done" : "refused", peak / 1024.0,
+                    input / 1024, output / 1024, (input + output) / 1024, after / 1024.0, input / 1024);
         return done ? 0 : 1;
     }
     std::fprintf(stderr, "no command named %s\n", name.c_str());
@@ -212,15 +251,32 @@ int main(int argc, char** argv) {
     QApplication app(restCount, rest.data());
     if (!peakCommand.empty()) return PeakMemory(peakCommand, side);
 
-    for (const Command& c : kCommands) {
-        benchmark::RegisterBenchmark((std::string("Kernel/") + c.name).c_str(), BM_Kernel, &c)
-            ->ArgName("side")->Arg(4096)->Arg(8192)->UseManualTime()
-            ->Unit(benchmark::kMillisecond)->MinTime(1.0);
-        benchmark::RegisterBenchmark((std::string("Command/") + c.name).c_str(), BM_Command, &c)
-            ->ArgNames({"side", "reuse"})
-            ->Args({4096, 1})->Args({8192, 1})->Args({4096, 0})->Args({8192, 0})
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    const int all = surface::MachineThreads();
+    std::printf("machine: %d threads for this process\n", all);
+    for (const int s : {4096, 8192, 16384}) {
+        for (const int threads : {1, all}) {
+            benchmark::RegisterBenchmark("Memcpy_reused", BM_MemcpyReused)
+                ->ArgNames({"side", "threads"})->Args({s, threads})
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+            for (const int huge : {1, 0})
+                benchmark::RegisterBenchmark("Memcpy_fresh", BM_MemcpyFresh)
+                    ->ArgNames({"side", "threads", "huge"})->Args({s, threads, huge})
+                    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        }
     }
+    for (const Command& c : kCommands)
+        benchmark::RegisterBenchmark((std::string("Kernel_reused/") + c.name).c_str(), BM_Kernel, &c)
+            ->ArgNames({"side", "threads"})
+            ->Args({4096, 1})->Args({8192, 1})->Args({4096, all})->Args({8192, all})
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    for (const Command& c : kCommands)
+        benchmark::RegisterBenchmark((std::string("Command_fresh/") + c.name).c_str(), BM_Command, &c)
+            ->ArgNames({"side", "threads", "huge"})
+            ->Args({8192, 1, 1})->Args({8192, all, 1})->Args({8192, all, 0})
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    bench::RegisterBmpBenchmarks();
+    bench::RegisterRoadBenchmarks();
+
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();

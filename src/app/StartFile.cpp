@@ -19,8 +19,9 @@ QString WhyNotLoaded(const QString& path) {
 
 }  // namespace
 
-surface::Result LoadStartFile(const QString& path, surface::PictureBox& target) {
-    surface::Result loaded = files::LoadPictureFile(path, target);
+surface::Result LoadStartFile(const QString& path, surface::PictureBox& target,
+                              const surface::WorkRunner& run) {
+    surface::Result loaded = files::LoadPictureFile(path, target, run);
     if (!loaded.IsNothingToDo()) return loaded;
     return surface::Result::Refused(surface::Refusal::Unreadable,
                                     QDir::toNativeSeparators(path) + u'\n' + WhyNotLoaded(path));

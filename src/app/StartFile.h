@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "surface/LongWork.h"
 #include "surface/Result.h"
 
 namespace surface {
@@ -15,6 +16,8 @@ namespace app {
 // open command would find nothing to load (the file is not there, is a
 // folder or something other than a file, or is hidden) it is refused as
 // Unreadable, the message naming the file on the first line and why below.
-surface::Result LoadStartFile(const QString& path, surface::PictureBox& target);
+// The file is read as long work that `run` runs.
+surface::Result LoadStartFile(const QString& path, surface::PictureBox& target,
+                              const surface::WorkRunner& run = surface::RunHere);
 
 }  // namespace app

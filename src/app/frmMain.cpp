@@ -380,7 +380,9 @@ void frmMain::mnuFileOpen_Click() {
     commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
                   [this] { return files::AskPictureToOpen(this, folders_.ForOpening()); },
                   [this](const QString& path) {
-                      return Remembered(files::LoadPictureFile(path, *Picture1), path, false);
+                      return Remembered(
+                          files::LoadPictureFile(path, *Picture1, fileWork_.Runner()), path,
+                          false);
                   });
 }
 
@@ -391,7 +393,9 @@ void frmMain::mnuFileSaveas_Click() {
         {.needs = Picture2, .busy = true},
         [this, &format] { return files::AskNameToSaveUnder(this, folders_.ForSaving(), &format); },
         [this, &format](const QString& path) {
-            return Remembered(files::SavePictureFile(Picture2->Picture(), path, format), path, true);
+            return Remembered(
+                files::SavePictureFile(Picture2->Picture(), path, format, fileWork_.Runner()), path,
+                true);
         });
 }
 
@@ -400,7 +404,8 @@ void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
     painter::EndLateSaveWatch();
     const QString path = dropped.value(0);
     commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
-        return Remembered(files::LoadPictureFile(path, *Picture1), path, false);
+        return Remembered(files::LoadPictureFile(path, *Picture1, fileWork_.Runner()), path,
+                          false);
     });
 }
 
@@ -415,7 +420,8 @@ void frmMain::OpenAtStart(const StartArguments& start) {
     }
     if (start.file.isEmpty()) return;
     commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
-        return Remembered(LoadStartFile(start.file, *Picture1), start.file, false);
+        return Remembered(LoadStartFile(start.file, *Picture1, fileWork_.Runner()), start.file,
+                          false);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CommandRunner.h"
+#include "app/ProgressRunner.h"
 #include "app/RepeatedView.h"
 #include "app/StartArguments.h"
 #include "app/WorkHistory.h"
@@ -159,6 +160,9 @@ private:
     QWidget* client_ = nullptr;
     surface::WindowPointer pointer_;
     CommandRunner commands_{pointer_};
+    // Opening and saving files off the window's thread, behind a progress
+    // dialog when they take long.
+    ProgressRunner fileWork_{this, pointer_};
     // Where the open and the save dialogs start.
     files::StartFolders folders_;
     WorkHistory history_;

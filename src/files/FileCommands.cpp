@@ -49,10 +49,24 @@ QString AskNameToSaveUnder(QWidget* owner, const QString& folder, SaveFormat* fo
 }
 
 surface::Result SavePictureFile(const surface::StoredPicture& picture, const QString& path,
-                                SaveFormat format) {
-    const QString error = format == SaveFormat::Png ? surface::SavePictureAsPng(picture, path)
-                                                    : surface::SavePicture(picture, path);
+                                SaveFormat format, const surface::WorkRunner& run) {
+    // The work may run on another thread: it keeps its own share of the
+    // picture, whatever happens to the box meanwhile.
+    const surface::StoredPicture kept = picture;
+    QString error;
+    bool stopped = false;
+    const auto save = [&](const surface::WorkProgress& progress) {
+        const surface::WorkProgress told = [&](qint64 done, qint64 total) {
+            stopped = !progress(done, total);
+            return !stopped;
+        };
+        error = format == SaveFormat::Png
+                    ? surface::SavePictureAsPng(kept, path, told)
+                    : surface::SavePicture(kept, path, surface::FileKind::UserFile, told);
+    };
+    run({QStringLiteral("画像を保存しています…"), true, save});
     if (error.isEmpty()) return surface::Result::Done();
+    if (stopped) return surface::Result::NothingToDo();
     return surface::Result::Refused(surface::Refusal::NotWritten,
                                     QDir::toNativeSeparators(path) + u'\n' + error);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "surface/LongWork.h"
 #include "surface/Result.h"
 
 class QWidget;
@@ -31,10 +32,13 @@ enum class SaveFormat { Bmp, Png };
 QString AskNameToSaveUnder(QWidget* owner, const QString& folder, SaveFormat* format = nullptr);
 
 // Writes `picture` to `path` in `format`, whatever the name: as a BMP file
-// (an icon picture in icon form) or as a PNG file. A failed write leaves an
-// existing file as it was and is refused as NotWritten, the message naming
-// the file on the first line and the reason below.
+// (an icon picture in icon form) or as a PNG file, as long work that `run`
+// runs and the user may stop. A failed write leaves an existing file as it
+// was and is refused as NotWritten, the message naming the file on the
+// first line and the reason below; a stopped one leaves it as well, with
+// nothing to do.
 surface::Result SavePictureFile(const surface::StoredPicture& picture, const QString& path,
-                                SaveFormat format = SaveFormat::Bmp);
+                                SaveFormat format = SaveFormat::Bmp,
+                                const surface::WorkRunner& run = surface::RunHere);
 
 }  // namespace files

@@ -8,9 +8,12 @@
 
 namespace files {
 
-surface::Result LoadPictureFile(const QString& path, surface::PictureBox& target) {
+surface::Result LoadPictureFile(const QString& path, surface::PictureBox& target,
+                                const surface::WorkRunner& run) {
     if (!surface::FileExists(path)) return surface::Result::NothingToDo();
-    const surface::LoadResult loaded = surface::LoadPicture(path);
+    surface::LoadResult loaded;
+    run({QStringLiteral("画像を読み込んでいます…"), false,
+         [&](const surface::WorkProgress&) { loaded = surface::LoadPicture(path); }});
     if (!loaded.ok()) {
         return surface::Result::Refused(surface::Refusal::Unreadable,
                                         QDir::toNativeSeparators(path) + u'\n' + loaded.error);

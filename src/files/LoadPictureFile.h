@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "surface/LongWork.h"
 #include "surface/Result.h"
 
 namespace surface {
@@ -14,6 +15,9 @@ namespace files {
 // surface::FileExists); otherwise there is nothing to do. A file that exists
 // but is refused as a picture is refused as Unreadable, its message naming
 // the file on the first line and the reason below; `target` stays as it was.
-surface::Result LoadPictureFile(const QString& path, surface::PictureBox& target);
+// The file is read as long work that `run` runs; the picture is put into
+// `target` on the calling thread afterwards.
+surface::Result LoadPictureFile(const QString& path, surface::PictureBox& target,
+                                const surface::WorkRunner& run = surface::RunHere);
 
 }  // namespace files

@@ -1,8 +1,11 @@
 #include "imaging/CopySelection.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "imaging/PictureTooLarge.h"
+#include "imaging/PixelKernels.h"
 #include "surface/Numbers.h"
 #include "surface/PictureBox.h"
 #include "surface/PictureFile.h"
@@ -10,12 +13,37 @@
 
 namespace mdlBitmap {
 
+namespace kernels = imaging::kernels;
+
 namespace {
 
 // The width of a box's border on one axis, as a whole pixel count. A border
 // is a few pixels; the fallback only guards a value that cannot occur.
 float BorderOf(float outer, float client) {
     return static_cast<float>(surface::ToInt16(outer - client).value_or(0));
+}
+
+// Whole pixels as the picture box rounds its geometry.
+int Pixels(double value) {
+    return static_cast<int>(std::clamp<long long>(surface::RoundHalfEven(value), -(1LL << 30), 1LL << 30));
+}
+
+// The source pixel that lands on the work box's top-left corner, when the
+// 1:1 copy of the selection covers the box's whole client area with opaque
+// pixels from inside the source: then every pixel of the new drawing comes
+// from the source, and nothing needs painting first.
+std::optional<QPoint> CoveringCopyOrigin(const QImage& source, const surface::PictureBox& box,
+                                         const surface::SelectionShape& shape) {
+    if (source.format() != QImage::Format_RGB32) return std::nullopt;
+    const int clientWidth = std::max(0, Pixels(box.ScaleWidth()));
+    const int clientHeight = std::max(0, Pixels(box.ScaleHeight()));
+    const int left = Pixels(shape.Left()), top = Pixels(shape.Top());
+    const int columns = Pixels(shape.Width()), rows = Pixels(shape.Height());
+    const bool covers = clientWidth > 0 && clientHeight > 0 && left >= 0 && top >= 0 &&
+                        columns >= clientWidth && rows >= clientHeight &&
+                        left + clientWidth <= source.width() && top + clientHeight <= source.height();
+    if (!covers) return std::nullopt;
+    return QPoint(left, top);
 }
 
 }  // namespace
@@ -56,12 +84,21 @@ surface::Result CopySelection(surface::PictureBox& source, surface::PictureBox& 
     // the source picture's edge.
     work.SetPicture(surface::LoadPicture());
     work.Cls();
+    // Where the copy covers every pixel of the new drawing, it goes straight
+    // in; otherwise the drawing is painted with the back colour first.
+    const std::optional<QPoint> origin = CoveringCopyOrigin(picture.image, work, rectangle);
     if (!client.isEmpty()) {
         QImage& drawing = work.DrawingToOverwrite([&](QSize) { return std::move(pixels); });
-        drawing.fill(work.BackColor().rgb());
+        if (origin)
+            kernels::CopyRegion(kernels::View(picture.image), origin->x(), origin->y(),
+                                kernels::View(drawing));
+        else
+            drawing.fill(work.BackColor().rgb());
     }
 
-    if (width == 0 || height == 0) {
+    if (origin) {
+        // Copied above.
+    } else if (width == 0 || height == 0) {
         // The box is empty in one direction; nothing shows.
         work.PaintPicture(picture, 0, 0);
     } else {

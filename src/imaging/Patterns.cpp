@@ -30,6 +30,9 @@ void StoreDoubled(surface::PictureBox& box, QImage result) {
     box.SetWidth(box.Width() + box.ScaleWidth());
     box.SetHeight(box.Height() + box.ScaleHeight());
     box.SetPicture({std::move(result), false});
+    // The drawing becomes the new picture now, not at the next paint, so the
+    // old picture's memory goes back at once.
+    (void)box.Image();
 }
 
 }  // namespace

@@ -1,91 +1,28 @@
 #include "imaging/PixelKernels.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "imaging/RowAndBlockCopies.h"
+#include "surface/ParallelRows.h"
 
 namespace imaging::kernels {
 
 namespace {
 
-using Pixel = std::uint32_t;
+using parts::BlockOrder;
+using parts::CopyRow;
+using parts::FinishStreaming;
+using parts::Pixel;
+using parts::ReverseRow;
+using parts::Streams;
 
-// A result at least this large does not stay in the caches anyway: storing
-// it around them spares reading every destination line before writing it.
-constexpr std::size_t kStreamingBytes = std::size_t(8) << 20;
-
-bool IsAligned(const void* p, std::uintptr_t bytes) {
-    return (reinterpret_cast<std::uintptr_t>(p) & (bytes - 1)) == 0;
-}
-
-bool Streams(const Pixels& d) {
-    return std::size_t(d.height) * std::size_t(d.stride) * sizeof(Pixel) >= kStreamingBytes;
-}
-
-#if defined(__SSE2__)
-using Vec = __m128i;
-inline Vec Load(const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const Vec*>(p)); }
-inline Vec Reversed(Vec v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)); }
-template <bool Stream>
-inline void Store(Pixel* p, Vec v) {
-    if constexpr (Stream) _mm_stream_si128(reinterpret_cast<Vec*>(p), v);
-    else _mm_storeu_si128(reinterpret_cast<Vec*>(p), v);
-}
-inline void FinishStreaming() { _mm_sfence(); }
-#else
-inline void FinishStreaming() {}
-#endif
-
-// d[k] = s[k] for k < n.
-void CopyRow(Pixel* d, const Pixel* s, int n, bool stream) {
-#if defined(__SSE2__)
-    if (stream) {
-        int k = 0;
-        for (; k < n && !IsAligned(d + k, 16); ++k) d[k] = s[k];
-        for (; k + 16 <= n; k += 16) {
-            const Vec a = Load(s + k), b = Load(s + k + 4), c = Load(s + k + 8),
-                      e = Load(s + k + 12);
-            Store<true>(d + k, a);
-            Store<true>(d + k + 4, b);
-            Store<true>(d + k + 8, c);
-            Store<true>(d + k + 12, e);
-        }
-        for (; k + 4 <= n; k += 4) Store<true>(d + k, Load(s + k));
-        for (; k < n; ++k) d[k] = s[k];
-        return;
-    }
-#endif
-    (void)stream;
-    std::memcpy(d, s, std::size_t(n) * sizeof(Pixel));
-}
-
-// d[k] = s[n - 1 - k] for k < n.
-template <bool Stream>
-void ReverseRowWith(Pixel* d, const Pixel* s, int n) {
-    int k = 0;
-#if defined(__SSE2__)
-    if constexpr (Stream)
-        for (; k < n && !IsAligned(d + k, 16); ++k) d[k] = s[n - 1 - k];
-    for (; k + 16 <= n; k += 16) {
-        const Pixel* from = s + n - k;
-        const Vec a = Load(from - 4), b = Load(from - 8), c = Load(from - 12), e = Load(from - 16);
-        Store<Stream>(d + k, Reversed(a));
-        Store<Stream>(d + k + 4, Reversed(b));
-        Store<Stream>(d + k + 8, Reversed(c));
-        Store<Stream>(d + k + 12, Reversed(e));
-    }
-    for (; k + 4 <= n; k += 4) Store<Stream>(d + k, Reversed(Load(s + n - k - 4)));
-#endif
-    for (; k < n; ++k) d[k] = s[n - 1 - k];
-}
-
-void ReverseRow(Pixel* d, const Pixel* s, int n, bool stream) {
-    if (stream) ReverseRowWith<true>(d, s, n);
-    else ReverseRowWith<false>(d, s, n);
+// rowWork(y) for every y < rows, spread over the threads.
+template <class RowWork>
+void ForEachRow(int rows, std::int64_t bytesPerRow, bool stream, const RowWork& rowWork) {
+    surface::ParallelRows(rows, bytesPerRow, [&](int first, int last) {
+        for (int y = first; y < last; ++y) rowWork(y);
+        if (stream) FinishStreaming();
+    });
 }
 
 // Writes the doubled row `row` into destination rows y and 2h - 1 - y:
@@ -98,96 +35,114 @@ void EmitDoubledRow(const Pixel* row, int w, int y, int h, const Pixels& d, bool
     }
 }
 
-// Destination (i, j) = source (x(j), y(i)) on an h x w destination, where
-// x(j) = w - 1 - j when flipX, else j, and y(i) = h - 1 - i when flipY, else
-// i. Worked in square tiles that fit the first-level cache, each tile in 4 x 4
-// register transposes; the tile loop runs along source rows so each source
-// row is read front to back.
-constexpr int kTile = 64;
+// The mirror pattern's rows y0 .. y0 + kSide - 1 (fewer at the bottom) and
+// their mirror rows. The folded picture is made a square tile at a time, in a
+// buffer that stays in the first-level cache, and each tile row goes straight
+// to its four places in the result: every result pixel is written once, and
+// the tiles above the diagonal read their mirror tile below it as whole lines.
+constexpr int kSide = 64;
 
-template <bool Stream>
-void TransposeWith(ConstPixels s, Pixels d, bool flipX, bool flipY) {
-    const int w = s.width, h = s.height;
-#if defined(__SSE2__)
-    const int w4 = w & ~3, h4 = h & ~3;
-#else
-    const int w4 = 0, h4 = 0;
-#endif
-    auto sourceRow = [&](int i) { return s.Row(flipY ? h - 1 - i : i); };
-#if defined(__SSE2__)
-    for (int i0 = 0; i0 < h4; i0 += kTile) {
-        const int i1 = std::min(h4, i0 + kTile);
-        for (int j0 = 0; j0 < w4; j0 += kTile) {
-            const int j1 = std::min(w4, j0 + kTile);
-            for (int j = j0; j < j1; j += 4) {
-                // Source columns of destination rows j .. j + 3, leftmost first.
-                const int column = flipX ? w - 4 - j : j;
-                Pixel* out0 = d.Row(j);
-                Pixel* out1 = d.Row(j + 1);
-                Pixel* out2 = d.Row(j + 2);
-                Pixel* out3 = d.Row(j + 3);
-                for (int i = i0; i < i1; i += 4) {
-                    Vec r0 = Load(sourceRow(i) + column);
-                    Vec r1 = Load(sourceRow(i + 1) + column);
-                    Vec r2 = Load(sourceRow(i + 2) + column);
-                    Vec r3 = Load(sourceRow(i + 3) + column);
-                    if (flipX) {
-                        r0 = Reversed(r0);
-                        r1 = Reversed(r1);
-                        r2 = Reversed(r2);
-                        r3 = Reversed(r3);
-                    }
-                    const Vec t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
-                    const Vec t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
-                    Store<Stream>(out0 + i, _mm_unpacklo_epi64(t0, t1));
-                    Store<Stream>(out1 + i, _mm_unpackhi_epi64(t0, t1));
-                    Store<Stream>(out2 + i, _mm_unpacklo_epi64(t2, t3));
-                    Store<Stream>(out3 + i, _mm_unpackhi_epi64(t2, t3));
+// Writes the right half of one destination row, the left half mirrored,
+// from pieces of the left half given from left to right. Where the right
+// half is not aligned to cache lines, each piece would start and end inside
+// a line, and the lines shared by two pieces would sit half written in the
+// cache between them (rows a power of two apart share few cache sets, so they
+// are evicted and fetched again). So the writer holds back the few pixels of
+// each piece that begin a line, and writes them with the next piece: every
+// line but the two at the ends of the half is written whole, at once.
+class MirroredHalfWriter {
+public:
+    MirroredHalfWriter() = default;
+    // `rowEnd`: one past the row's last pixel.
+    MirroredHalfWriter(Pixel* rowEnd, bool stream) : rowEnd_(rowEnd), stream_(stream) {}
+
+    // The next n pixels of the left half; `last` when they end it.
+    void Add(const Pixel* piece, int n, bool last) {
+        const int total = held_ + n;
+        Pixel* start = rowEnd_ - written_ - total;  // where the leftmost lands
+        const int keep = last ? 0 : std::min(n, parts::WholeLines(start, total).head);
+        // From the left: the piece reversed (less what is kept), then the
+        // pixels held, which end on a line boundary and share their line with
+        // the piece's first pixels.
+        const int fromPiece = n - keep;
+        const int shared = kPixelsPerLine - held_;
+        if (held_ == 0) {
+            ReverseRow(start + keep, piece, fromPiece, stream_);
+        } else if (fromPiece >= shared) {
+            alignas(16) Pixel line[kPixelsPerLine];
+            ReverseRow(line, piece, shared, false);
+            std::copy(held_pixels_, held_pixels_ + held_, line + shared);
+            Pixel* lineStart = rowEnd_ - written_ - kPixelsPerLine;
+            CopyRow(lineStart, line, kPixelsPerLine, stream_);
+            ReverseRow(start + keep, piece + shared, fromPiece - shared, stream_);
+        } else {
+            // A short last piece: all that is left fits one line.
+            alignas(16) Pixel rest[kPixelsPerLine];
+            ReverseRow(rest, piece, fromPiece, false);
+            std::copy(held_pixels_, held_pixels_ + held_, rest + fromPiece);
+            CopyRow(start + keep, rest, fromPiece + held_, stream_);
+        }
+        // What is held is kept reversed, as it will be stored.
+        ReverseRow(held_pixels_, piece + fromPiece, keep, false);
+        written_ += total - keep;
+        held_ = keep;
+    }
+
+private:
+    static constexpr int kPixelsPerLine = int(parts::kCacheLine / sizeof(Pixel));
+    Pixel* rowEnd_ = nullptr;
+    bool stream_ = false;
+    int written_ = 0;  // pixels of the left half mirrored so far
+    int held_ = 0;     // pixels held back, reversed, in held_pixels_
+    Pixel held_pixels_[kPixelsPerLine];
+};
+
+void MirrorBand(const ConstPixels& s, const Pixels& d, int y0, bool stream) {
+    const int w = s.width, h = s.height, m = std::min(w, h);
+    const int rows = std::min(kSide, h - y0);
+    alignas(64) Pixel tile[kSide * kSide];
+    // Where every piece of the right halves starts on a cache line, the
+    // pieces go straight to their places.
+    const bool piecesOnLines = !stream || (parts::RowsStartOnLines(d) && (2 * w) % 16 == 0);
+    MirroredHalfWriter rightHalves[2 * kSide];
+    if (!piecesOnLines) {
+        for (int r = 0; r < rows; ++r) {
+            rightHalves[2 * r] = MirroredHalfWriter(d.Row(y0 + r) + 2 * w, stream);
+            rightHalves[2 * r + 1] = MirroredHalfWriter(d.Row(2 * h - 1 - (y0 + r)) + 2 * w, stream);
+        }
+    }
+    for (int x0 = 0; x0 < w; x0 += kSide) {
+        const int columns = std::min(kSide, w - x0);
+        // Folded where y < x < m; the tile is all folded, all kept, or mixed.
+        const bool anyFolded = x0 < m && std::min(x0 + columns, m) - 1 > y0;
+        const bool allFolded = x0 > y0 + rows - 1 && x0 + columns <= m;
+        const Pixel* rowsOut[kSide];
+        if (!anyFolded) {
+            for (int r = 0; r < rows; ++r) rowsOut[r] = s.Row(y0 + r) + x0;
+        } else if (allFolded) {
+            parts::TransposeBlock(s, BlockOrder{x0, false, y0, false}, tile, kSide, rows, columns);
+            for (int r = 0; r < rows; ++r) rowsOut[r] = tile + r * kSide;
+        } else {
+            for (int r = 0; r < rows; ++r) {
+                const int y = y0 + r;
+                Pixel* out = tile + r * kSide;
+                for (int c = 0; c < columns; ++c) {
+                    const int x = x0 + c;
+                    out[c] = (y < x && x < m) ? s.Row(x)[y] : s.Row(y)[x];
                 }
+                rowsOut[r] = out;
+            }
+        }
+        const bool lastColumns = x0 + columns == w;
+        for (int r = 0; r < rows; ++r) {
+            for (const int k : {0, 1}) {
+                Pixel* out = d.Row(k == 0 ? y0 + r : 2 * h - 1 - (y0 + r));
+                CopyRow(out + x0, rowsOut[r], columns, stream);
+                if (piecesOnLines) ReverseRow(out + 2 * w - x0 - columns, rowsOut[r], columns, stream);
+                else rightHalves[2 * r + k].Add(rowsOut[r], columns, lastColumns);
             }
         }
     }
-#endif
-    // The edges that do not fill a 4 x 4 block.
-    for (int j = 0; j < w; ++j) {
-        const int x = flipX ? w - 1 - j : j;
-        Pixel* out = d.Row(j);
-        for (int i = (j < w4 ? h4 : 0); i < h; ++i) out[i] = sourceRow(i)[x];
-    }
-}
-
-// Tile row r, column c takes source row x0 + c, column y0 + r: the block at
-// (x0, y0) of the source mirrored across its main diagonal.
-void TransposeBlock(ConstPixels s, int x0, int y0, Pixel* tile, int stride, int rows, int columns) {
-    int r = 0;
-#if defined(__SSE2__)
-    for (; r + 4 <= rows; r += 4) {
-        int c = 0;
-        for (; c + 4 <= columns; c += 4) {
-            const Vec r0 = Load(s.Row(x0 + c) + y0 + r), r1 = Load(s.Row(x0 + c + 1) + y0 + r);
-            const Vec r2 = Load(s.Row(x0 + c + 2) + y0 + r), r3 = Load(s.Row(x0 + c + 3) + y0 + r);
-            const Vec t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
-            const Vec t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
-            Store<false>(tile + (r + 0) * stride + c, _mm_unpacklo_epi64(t0, t1));
-            Store<false>(tile + (r + 1) * stride + c, _mm_unpackhi_epi64(t0, t1));
-            Store<false>(tile + (r + 2) * stride + c, _mm_unpacklo_epi64(t2, t3));
-            Store<false>(tile + (r + 3) * stride + c, _mm_unpackhi_epi64(t2, t3));
-        }
-        for (; c < columns; ++c)
-            for (int q = r; q < r + 4; ++q) tile[q * stride + c] = s.Row(x0 + c)[y0 + q];
-    }
-#endif
-    for (; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) tile[r * stride + c] = s.Row(x0 + c)[y0 + r];
-}
-
-void Transpose(ConstPixels s, Pixels d, bool flipX, bool flipY) {
-    // Streaming 16-byte stores need aligned rows; whole lines get written
-    // together only when every row starts on a line.
-    const bool stream = Streams(d) && IsAligned(d.bits, 64) && d.stride % 16 == 0;
-    if (stream) TransposeWith<true>(s, d, flipX, flipY);
-    else TransposeWith<false>(s, d, flipX, flipY);
-    FinishStreaming();
 }
 
 }  // namespace
@@ -205,76 +160,43 @@ Pixels View(QImage& image) {
 
 void FlipLeftRight(ConstPixels s, Pixels d) {
     const bool stream = Streams(d);
-    for (int y = 0; y < s.height; ++y) ReverseRow(d.Row(y), s.Row(y), s.width, stream);
-    FinishStreaming();
+    ForEachRow(s.height, std::int64_t(s.width) * 4, stream,
+               [&](int y) { ReverseRow(d.Row(y), s.Row(y), s.width, stream); });
 }
 
 void FlipTopBottom(ConstPixels s, Pixels d) {
     const bool stream = Streams(d);
-    for (int y = 0; y < s.height; ++y) CopyRow(d.Row(y), s.Row(s.height - 1 - y), s.width, stream);
-    FinishStreaming();
+    ForEachRow(s.height, std::int64_t(s.width) * 4, stream,
+               [&](int y) { CopyRow(d.Row(y), s.Row(s.height - 1 - y), s.width, stream); });
 }
 
 void Turn180(ConstPixels s, Pixels d) {
     const bool stream = Streams(d);
-    for (int y = 0; y < s.height; ++y)
-        ReverseRow(d.Row(y), s.Row(s.height - 1 - y), s.width, stream);
-    FinishStreaming();
+    ForEachRow(s.height, std::int64_t(s.width) * 4, stream,
+               [&](int y) { ReverseRow(d.Row(y), s.Row(s.height - 1 - y), s.width, stream); });
 }
-
-void Turn90(ConstPixels s, Pixels d) { Transpose(s, d, false, true); }
-void Turn270(ConstPixels s, Pixels d) { Transpose(s, d, true, false); }
-void SwapXY(ConstPixels s, Pixels d) { Transpose(s, d, false, false); }
 
 void TilePattern(ConstPixels s, Pixels d) {
     const bool stream = Streams(d);
-    for (int y = 0; y < s.height; ++y) EmitDoubledRow(s.Row(y), s.width, y, s.height, d, stream);
-    FinishStreaming();
+    ForEachRow(s.height, std::int64_t(s.width) * 16, stream,
+               [&](int y) { EmitDoubledRow(s.Row(y), s.width, y, s.height, d, stream); });
 }
 
 void MirrorPattern(ConstPixels s, Pixels d) {
-    const int w = s.width, h = s.height, m = std::min(w, h);
     const bool stream = Streams(d);
-    // The folded picture is made a square tile at a time, in a buffer that
-    // stays in the first-level cache, and each tile row goes straight to its
-    // four places in the result: every result pixel is written once, and the
-    // tiles above the diagonal read their mirror tile below it as whole lines.
-    constexpr int kSide = 64;
-    alignas(64) Pixel tile[kSide * kSide];
-    for (int y0 = 0; y0 < h; y0 += kSide) {
-        const int rows = std::min(kSide, h - y0);
-        for (int x0 = 0; x0 < w; x0 += kSide) {
-            const int columns = std::min(kSide, w - x0);
-            // Folded where y < x < m; the tile is all folded, all kept, or mixed.
-            const bool anyFolded = x0 < m && std::min(x0 + columns, m) - 1 > y0;
-            const bool allFolded = x0 > y0 + rows - 1 && x0 + columns <= m;
-            const Pixel* rowsOut[kSide];
-            if (!anyFolded) {
-                for (int r = 0; r < rows; ++r) rowsOut[r] = s.Row(y0 + r) + x0;
-            } else if (allFolded) {
-                TransposeBlock(s, x0, y0, tile, kSide, rows, columns);
-                for (int r = 0; r < rows; ++r) rowsOut[r] = tile + r * kSide;
-            } else {
-                for (int r = 0; r < rows; ++r) {
-                    const int y = y0 + r;
-                    Pixel* out = tile + r * kSide;
-                    for (int c = 0; c < columns; ++c) {
-                        const int x = x0 + c;
-                        out[c] = (y < x && x < m) ? s.Row(x)[y] : s.Row(y)[x];
-                    }
-                    rowsOut[r] = out;
-                }
-            }
-            for (int r = 0; r < rows; ++r) {
-                for (const int target : {y0 + r, 2 * h - 1 - (y0 + r)}) {
-                    Pixel* out = d.Row(target);
-                    CopyRow(out + x0, rowsOut[r], columns, stream);
-                    ReverseRow(out + 2 * w - x0 - columns, rowsOut[r], columns, stream);
-                }
-            }
-        }
-    }
-    FinishStreaming();
+    surface::ParallelRows(
+        s.height, std::int64_t(s.width) * 16,
+        [&](int first, int last) {
+            for (int y0 = first; y0 < last; y0 += kSide) MirrorBand(s, d, y0, stream);
+            if (stream) FinishStreaming();
+        },
+        kSide);
+}
+
+void CopyRegion(ConstPixels s, int left, int top, Pixels d) {
+    const bool stream = Streams(d);
+    ForEachRow(d.height, std::int64_t(d.width) * 4, stream,
+               [&](int y) { CopyRow(d.Row(y), s.Row(top + y) + left, d.width, stream); });
 }
 
 }  // namespace imaging::kernels

@@ -8,7 +8,8 @@
 // The pixel work of the image commands on whole RGB32 buffers, row by row,
 // without the picture boxes: the commands call them, the benchmarks time
 // them. The destination must have the size each one names and must not
-// overlap the source.
+// overlap the source. Each spreads its rows or tiles over the worker threads
+// (surface/ParallelRows.h); the pixels are the same for any thread count.
 namespace imaging::kernels {
 
 struct ConstPixels {
@@ -43,5 +44,8 @@ void TilePattern(ConstPixels source, Pixels destination);
 // top-left min(w, h) square, pixel (x, y) with x > y takes pixel (y, x);
 // every other pixel keeps its colour.
 void MirrorPattern(ConstPixels source, Pixels destination);
+// Destination (x, y) = source (left + x, top + y) for the whole destination,
+// which must lie inside the source.
+void CopyRegion(ConstPixels source, int left, int top, Pixels destination);
 
 }  // namespace imaging::kernels

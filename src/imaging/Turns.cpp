@@ -41,9 +41,10 @@ Result Rebuild(PictureBox& picture, PictureBox& scratch, Kernel kernel, Shape sh
     kernel(kernels::View(source), kernels::View(drawing));
     surface::DoEvents();
     picture.SetPicture(scratch.Image());
-    // Let the work box drop its old drawing now, so that picture's memory can
-    // serve the next command.
+    // Let the work box drop its old drawing now, and the scratch box its copy
+    // of the result, so that nothing but the new work picture stays.
     (void)picture.Image();
+    scratch.ReleaseDrawing();
     return Result::Done();
 }
 

@@ -4,6 +4,7 @@
 
 #include "surface/AllocationLimit.h"
 #include "surface/LoadMessages.h"
+#include "surface/PixelMemory.h"
 
 namespace surface {
 
@@ -19,6 +20,14 @@ void FillBlank(QImage& image) {
         image.fill(image.hasAlphaChannel() ? Qt::transparent : Qt::black);
     }
 }
+
+// The decoders that write every pixel of a picture they return, or fail the
+// read: the JPEG decoder hands over every row (it pads a file that ends
+// early), the PNG decoder fails on missing or damaged data. Their blank needs
+// no fill. Every other reader may leave pixels of a damaged file as it found
+// them (the BMP reader the rows past the file's end, the run-length streams
+// what their jumps pass over), so their blank is filled first.
+bool WritesEveryPixel(const QByteArray& format) { return format == "jpeg" || format == "png"; }
 
 // Readers that did not take the pre-filled picture build their own; only
 // these are known to write every pixel of it or fail: the icon reader
@@ -44,12 +53,13 @@ Attempt ReadOnce(QIODevice& device, qint64 begin, const QByteArray& format, long
     if (pixelFormat == QImage::Format_Invalid) pixelFormat = reader.imageFormat();
     const uchar* blank = nullptr;
     if (width > 0 && height > 0 && pixelFormat != QImage::Format_Invalid) {
-        attempt.image = QImage(static_cast<int>(width), static_cast<int>(height), pixelFormat);
+        const QSize size(static_cast<int>(width), static_cast<int>(height));
+        attempt.image = NewPixelImage(size, pixelFormat);
         if (attempt.image.isNull()) {
             attempt.error = OutOfMemory();
             return attempt;
         }
-        FillBlank(attempt.image);
+        if (!WritesEveryPixel(format)) FillBlank(attempt.image);
         blank = attempt.image.constBits();
     }
     if (orientation != nullptr) *orientation = reader.transformation();

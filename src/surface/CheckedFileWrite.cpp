@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,7 +38,9 @@ QString ContentProblem(const FileSink& sink, const QString& producerReason) {
     return producerReason;
 }
 
-WriteResult WriteUserFile(const QString& path, const ContentProducer& produce, qint64 expected) {
+WriteResult WriteUserFile(const QString& path, const ContentProducer& produce,
+                          const WriteOptions& options, const WorkProgress& progress) {
+    const qint64 expected = options.expectedSize;
     QSaveFile file(path);
     // Unbuffered: every block goes straight to the file, so no failure can
     // wait in a buffer for the close, where the toolkit would pass over it.
@@ -48,7 +51,7 @@ WriteResult WriteUserFile(const QString& path, const ContentProducer& produce, q
         file.cancelWriting();
         return {ErrnoReason(EBADF)};
     }
-    FileSink sink(descriptor);
+    FileSink sink(descriptor, progress, std::max<qint64>(0, expected));
     QString reason = ContentProblem(sink, produce(sink));
     if (reason.isEmpty()) reason = SizeProblem(descriptor, sink.Written(), expected);
     // The toolkit syncs on commit too but passes over a failure; a file that
@@ -57,25 +60,27 @@ WriteResult WriteUserFile(const QString& path, const ContentProducer& produce, q
         reason = ErrnoReason(errno);
     if (!reason.isEmpty()) {
         file.cancelWriting();
-        return {reason};
+        return {reason, sink.Cancelled()};
     }
     if (!file.commit()) return {FileErrorReason(file.error(), file.errorString())};
     return {};
 }
 
-WriteResult WriteScratchFile(const QString& path, const ContentProducer& produce, qint64 expected) {
+WriteResult WriteScratchFile(const QString& path, const ContentProducer& produce,
+                             const WriteOptions& options, const WorkProgress& progress) {
+    const qint64 expected = options.expectedSize;
     const QByteArray name = QFile::encodeName(path);
     const int descriptor =
         ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0) return {ErrnoReason(errno)};
-    FileSink sink(descriptor);
+    FileSink sink(descriptor, progress, std::max<qint64>(0, expected));
     QString reason = ContentProblem(sink, produce(sink));
     if (reason.isEmpty()) reason = SizeProblem(descriptor, sink.Written(), expected);
     // Some file systems report a failed write only when the file is closed.
     if (::close(descriptor) != 0 && reason.isEmpty()) reason = ErrnoReason(errno);
     if (!reason.isEmpty()) {
         ::unlink(name.constData());
-        return {reason};
+        return {reason, sink.Cancelled()};
     }
     return {};
 }
@@ -98,6 +103,11 @@ bool FileSink::Write(QByteArrayView block) {
         left -= count;
         written_ += count;
     }
+    if (progress_ && !progress_(written_, total_)) {
+        cancelled_ = true;
+        reason_ = QStringLiteral("保存を取り消しました");
+        return false;
+    }
     return true;
 }
 
@@ -110,11 +120,10 @@ qint64 FileSinkDevice::writeData(const char* data, qint64 size) {
 }
 
 WriteResult CheckedFileWrite(const QString& path, const ContentProducer& produce,
-                             const WriteOptions& options) {
+                             const WriteOptions& options, const WorkProgress& progress) {
     if (path.isEmpty()) return {QStringLiteral("ﾌｧｲﾙ名がありません")};
-    return options.kind == FileKind::UserFile
-               ? WriteUserFile(path, produce, options.expectedSize)
-               : WriteScratchFile(path, produce, options.expectedSize);
+    return options.kind == FileKind::UserFile ? WriteUserFile(path, produce, options, progress)
+                                              : WriteScratchFile(path, produce, options, progress);
 }
 
 WriteResult CheckedFileWrite(const QString& path, QByteArrayView content, FileKind kind) {

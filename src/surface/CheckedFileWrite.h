@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "surface/LongWork.h"
+
 namespace surface {
 
 // What a file is for decides how it is written.
@@ -23,10 +25,13 @@ enum class FileKind {
 
 // Takes a file's content block by block and writes every block whole. After
 // the first failure it takes nothing more, and the write as a whole fails
-// with that failure's reason.
+// with that failure's reason. After each block it tells `progress` how many
+// bytes are in of `total`; when that says stop, the write is cancelled and
+// fails as well.
 class FileSink {
 public:
-    explicit FileSink(int descriptor) : descriptor_(descriptor) {}
+    explicit FileSink(int descriptor, WorkProgress progress = {}, qint64 total = 0)
+        : descriptor_(descriptor), progress_(std::move(progress)), total_(total) {}
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
 
@@ -35,13 +40,17 @@ public:
     bool Write(QByteArrayView block);
 
     bool Failed() const { return !reason_.isEmpty(); }
+    bool Cancelled() const { return cancelled_; }
     const QString& Reason() const { return reason_; }
     qint64 Written() const { return written_; }
 
 private:
     int descriptor_;
+    WorkProgress progress_;
+    qint64 total_;
     qint64 written_ = 0;
     QString reason_;
+    bool cancelled_ = false;
 };
 
 // A sink seen as a write-only sequential device, for the toolkit's writers
@@ -62,6 +71,7 @@ private:
 
 struct WriteResult {
     QString reason;  // empty when every byte is in the file; else why not, for the user
+    bool cancelled = false;  // the write was stopped through its progress
     bool ok() const { return reason.isEmpty(); }
 };
 
@@ -81,9 +91,12 @@ using ContentProducer = std::function<QString(FileSink&)>;
 // as written only when every block went in whole, the file holds exactly
 // the bytes handed over (and `expectedSize` of them, when given), a user's
 // file reached the disk and the file could be put in place; otherwise the
-// result says why, and the target is as it was before (see FileKind).
+// result says why (or that the write was cancelled), and the target is as
+// it was before (see FileKind). `progress` is told the bytes written after
+// each block, of expectedSize (0 when that is not known); when it says
+// stop, the write is cancelled.
 WriteResult CheckedFileWrite(const QString& path, const ContentProducer& produce,
-                             const WriteOptions& options = {});
+                             const WriteOptions& options = {}, const WorkProgress& progress = {});
 
 // The same for content already in memory.
 WriteResult CheckedFileWrite(const QString& path, QByteArrayView content,

@@ -12,6 +12,7 @@
 
 #include "surface/MouseButtons.h"
 #include "surface/Numbers.h"
+#include "surface/PixelMemory.h"
 
 namespace surface {
 
@@ -207,7 +208,7 @@ void PictureBox::EnsureDrawing() const {
     // Reuse a buffer of the right size that nobody else holds.
     if (drawing_.size() != size || drawing_.format() != QImage::Format_RGB32 ||
         !drawing_.isDetached() || drawing_.constBits() == stored.constBits()) {
-        drawing_ = QImage(size, QImage::Format_RGB32);
+        drawing_ = NewPixelImage(size);
     }
     if (drawing_.isNull()) return;  // allocation failed: the box shows nothing
     const QRgb fill = backColor_.rgb() | 0xff000000u;
@@ -227,6 +228,11 @@ QImage& PictureBox::ImageForDrawing() {
     EnsureDrawing();
     if (!drawing_.isNull() && !drawing_.isDetached()) drawing_.detach();
     return drawing_;
+}
+
+void PictureBox::ReleaseDrawing() {
+    drawing_ = QImage();
+    InvalidateDrawing();
 }
 
 QImage& PictureBox::DrawingToOverwrite(const std::function<QImage(QSize)>& allocate) {

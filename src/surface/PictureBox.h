@@ -58,6 +58,9 @@ public:
     // `allocate`, which supplies the new one. A null result means `allocate`
     // failed; the drawing is then rebuilt as usual when next needed.
     QImage& DrawingToOverwrite(const std::function<QImage(QSize)>& allocate);
+    // Lets go of the drawing's memory at once, for a hidden box whose drawing
+    // has been handed on; it is rebuilt, as after Cls, when next needed.
+    void ReleaseDrawing();
 
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool on);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
+#include "surface/BmpEncoder.h"
 #include "surface/CheckedFileWrite.h"
 #include "surface/ErrorReasons.h"
 #include "surface/Numbers.h"
@@ -31,6 +32,35 @@ QString Unsavable(const QImage& image) {
     return {};
 }
 
+// The work picture through the program's own encoder: large blocks, rows
+// converted on all threads, the file's size known ahead and checked.
+WriteResult WriteBmp(const QImage& image, const QString& path, FileKind kind,
+                     const WorkProgress& progress) {
+    const ContentProducer encode = [&image](FileSink& sink) {
+        const BmpEncoding encoding = EncodeBmp(image, [&sink](const char* bytes, qsizetype size) {
+            return sink.Write(QByteArrayView(bytes, size));
+        });
+        // Stopped means the sink refused a block, which it reports itself.
+        return encoding == BmpEncoding::Unsupported
+                   ? QStringLiteral("この画像の形式は保存できません")
+                   : QString();
+    };
+    return CheckedFileWrite(path, encode, {kind, BmpFileSize(image.size())}, progress);
+}
+
+// Icons, and pictures of a palette or grey levels, through the toolkit's
+// writers.
+WriteResult WriteThroughToolkit(const StoredPicture& picture, const QString& path, FileKind kind,
+                                const WorkProgress& progress) {
+    const ContentProducer encode = [&picture](FileSink& sink) {
+        FileSinkDevice device(sink);
+        QImageWriter writer(&device, picture.fromIcon ? "ico" : "bmp");
+        return writer.write(picture.image) ? QString()
+                                           : ImageWriteReason(writer.error(), writer.errorString());
+    };
+    return CheckedFileWrite(path, encode, {kind}, progress);
+}
+
 }  // namespace
 
 LoadResult LoadPicture(const QString& path) {
@@ -47,31 +77,30 @@ LoadResult LoadPicture(const QString& path) {
     return ReadPicture(file);
 }
 
-QString SavePicture(const StoredPicture& picture, const QString& path, FileKind kind) {
+QString SavePicture(const StoredPicture& picture, const QString& path, FileKind kind,
+                    const WorkProgress& progress) {
     const QImage& image = picture.image;
     if (const QString refused = Unsavable(image); !refused.isEmpty()) return refused;
     if (picture.fromIcon && (image.width() > kMaxIconSide || image.height() > kMaxIconSide))
         return QStringLiteral("ｱｲｺﾝとして保存できる大きさ (%1 × %1 ﾋﾟｸｾﾙ) を超えています").arg(kMaxIconSide);
 
-    const ContentProducer encode = [&picture](FileSink& sink) {
-        FileSinkDevice device(sink);
-        QImageWriter writer(&device, picture.fromIcon ? "ico" : "bmp");
-        return writer.write(picture.image) ? QString()
-                                           : ImageWriteReason(writer.error(), writer.errorString());
-    };
-    const WriteResult written = CheckedFileWrite(path, encode, {kind});
+    const WriteResult written = EncodesAsBmp(image.format()) && !picture.fromIcon
+                                    ? WriteBmp(image, path, kind, progress)
+                                    : WriteThroughToolkit(picture, path, kind, progress);
     if (!written.ok()) return CannotSave(written.reason);
     return {};
 }
 
-QString SavePictureAsPng(const StoredPicture& picture, const QString& path) {
+QString SavePictureAsPng(const StoredPicture& picture, const QString& path,
+                         const WorkProgress& progress) {
     if (const QString refused = Unsavable(picture.image); !refused.isEmpty()) return refused;
     const ContentProducer encode = [&picture](FileSink& sink) {
         FileSinkDevice device(sink);
         QImageWriter writer(&device, "png");
-        return writer.write(picture.image) ? QString() : writer.errorString();
+        return writer.write(picture.image) ? QString()
+                                           : ImageWriteReason(writer.error(), writer.errorString());
     };
-    const WriteResult written = CheckedFileWrite(path, encode);
+    const WriteResult written = CheckedFileWrite(path, encode, {FileKind::UserFile}, progress);
     if (!written.ok()) return CannotSave(written.reason);
     return {};
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "surface/CheckedFileWrite.h"
+#include "surface/LongWork.h"
 #include "surface/StoredPicture.h"
 
 namespace surface {
@@ -32,12 +33,14 @@ inline StoredPicture LoadPicture() { return {}; }
 // whatever the name. Returns an empty string on success, else the reason for
 // the user. Every byte is checked written (see CheckedFileWrite): a failed
 // write of a user's file leaves an existing file byte for byte as it was, one
-// of a scratch file leaves nothing behind.
+// of a scratch file leaves nothing behind. `progress` is told the bytes
+// written after each block; when it says stop, the save fails the same way.
 QString SavePicture(const StoredPicture& picture, const QString& path,
-                    FileKind kind = FileKind::UserFile);
+                    FileKind kind = FileKind::UserFile, const WorkProgress& progress = {});
 
 // Writes a picture to `path` as a PNG file, lossless, whatever the name;
-// refused and checked as SavePicture is, for a user's file.
-QString SavePictureAsPng(const StoredPicture& picture, const QString& path);
+// refused, checked and stopped as SavePicture is, for a user's file.
+QString SavePictureAsPng(const StoredPicture& picture, const QString& path,
+                         const WorkProgress& progress = {});
 
 }  // namespace surface

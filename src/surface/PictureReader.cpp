@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 #include "surface/AllocationLimit.h"
 #include "surface/BlankRead.h"
@@ -157,9 +158,15 @@ LoadResult ReadOther(QIODevice& file, const QByteArray& format) {
     return Finish(ReadIntoBlank(file, format, width, height, 4), false);
 }
 
+// The readers' allocation limit is one for the whole process and is set for
+// each read (see AllocationLimit.h), so pictures are read one at a time, on
+// whichever thread.
+std::mutex readingOne;
+
 }  // namespace
 
 LoadResult ReadPicture(QIODevice& file) {
+    const std::lock_guard oneAtATime(readingOne);
     const qint64 fileBytes = file.size();
     QByteArray format;
     {

@@ -14,7 +14,8 @@ namespace surface {
 // is defined (also for files that end early), JPEG orientation tags are
 // applied, and the picture comes back as Format_RGB32, or
 // Format_ARGB32_Premultiplied when it has alpha. A refusal carries the
-// reason for the user.
+// reason for the user. It may be called on any thread; one picture is read
+// at a time.
 LoadResult ReadPicture(QIODevice& file);
 
 // A picture that arrives decoded already (from the clipboard), held to the

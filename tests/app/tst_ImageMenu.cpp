@@ -9,7 +9,6 @@
 #include "MainWindowProbe.h"
 #include "app/frmMain.h"
 #include "imaging/PictureTooLarge.h"
-#include "imaging/PixelBuffers.h"
 #include "surface/MousePointer.h"
 #include "surface/MsgBox.h"
 
@@ -283,7 +282,6 @@ void ImageMenuTest::resultWithoutMemoryIsRefusedWithAMessage() {
     const QImage picture = RandomPicture(2048, 2048, 6);  // 16 MiB; results 16 or 64 MiB
     f.SetWork(picture);
     const float tmpWidth = f.pctTmp.Width(), tmpHeight = f.pctTmp.Height();
-    imaging::ReleaseSparePixelMemory();
     surface::MsgBoxRecorder recorder;
     {
         AddressSpaceLimit limit(8 << 20);

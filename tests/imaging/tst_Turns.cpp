@@ -99,9 +99,10 @@ void TurnsTest::matchesThePixelByPixelCommand() {
     QCOMPARE(fast.Picture2.Width(), slow.Picture2.Width());
     QCOMPARE(fast.Picture2.Height(), slow.Picture2.Height());
     QCOMPARE(fast.Work(), slow.Work());
+    // The scratch box keeps the result's size; its drawing is let go once the
+    // work box holds the result (tst_ThreadedCommands checks the memory).
     QCOMPARE(fast.pctTmp.Width(), slow.pctTmp.Width());
     QCOMPARE(fast.pctTmp.Height(), slow.pctTmp.Height());
-    QCOMPARE(AsRgb32(fast.pctTmp.Image().image), AsRgb32(slow.pctTmp.Image().image));
     QVERIFY(fast.pctTmp.Picture().IsEmpty());
 }
 

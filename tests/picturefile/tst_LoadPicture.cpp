@@ -1,4 +1,6 @@
+#include <QBuffer>
 #include <QDirIterator>
+#include <QImageWriter>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,6 +13,7 @@
 #include "surface/JpegMarkerScan.h"
 #include "surface/Numbers.h"
 #include "surface/PictureFile.h"
+#include "surface/PixelMemory.h"
 
 using namespace fixtures;
 using surface::LoadPicture;
@@ -18,14 +21,43 @@ using surface::LoadResult;
 
 namespace {
 
-// Memory a reader takes but leaves unwritten holds whatever the heap held:
-// load under two different fill patterns of freshly allocated memory, and
-// the two pictures differ exactly where pixels were left undefined.
+// Memory a reader takes but leaves unwritten holds whatever the heap or the
+// program's pixel memory held: load under two different fill patterns of
+// freshly allocated memory, and the two pictures differ exactly where pixels
+// were left undefined.
 LoadResult LoadUnderHeapPattern(const QString& path, int pattern) {
     mallopt(M_PERTURB, pattern);
+    surface::SetFreshPixelMemoryPattern(pattern);
     LoadResult result = LoadPicture(path);
+    surface::SetFreshPixelMemoryPattern(-1);
     mallopt(M_PERTURB, 0);
     return result;
+}
+
+// Smooth colours with some grain, so that a JPEG of it is no trivial stream.
+QImage Photo(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 3 + (x * y) % 7) & 0xff, (y * 5) & 0xff, (x ^ y) & 0xff));
+    return image;
+}
+
+QByteArray ProgressiveJpeg(const QImage& image) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return buffer.data();
+}
+
+// `bytes` with a run of garbage from `fraction` of its length on.
+QByteArray Spoiled(QByteArray bytes, double fraction) {
+    const auto from = static_cast<qsizetype>(bytes.size() * fraction);
+    for (qsizetype i = from; i < std::min(bytes.size() - 2, from + 64); ++i)
+        bytes[i] = static_cast<char>(i * 37 + 11);
+    return bytes;
 }
 
 [[maybe_unused]] long long AddressSpaceBytes() {
@@ -598,10 +630,57 @@ private slots:
             QImageWriter writer(path, "jpeg");
             QVERIFY2(writer.write(photo), qPrintable(writer.errorString()));
         }
+        const qsizetype before = surface::LivePixelMemoryBytes();
         const LoadResult result = LoadPicture(path);
         QVERIFY2(result.ok(), qPrintable(result.error));
         QCOMPARE(result.picture.image.size(), QSize(8000, 8000));
+        // Decoded straight into the program's pixel memory, kept as it is.
+        QVERIFY(surface::LivePixelMemoryBytes() - before >= result.picture.image.sizeInBytes());
         QVERIFY(CloseTo(result.picture.image.pixel(7999, 7999), qRgb(90, 140, 200), 8));
+    }
+
+    // JPEG and PNG are decoded into memory that is not filled first: their
+    // decoders write every pixel or refuse the file. Damaged files, small
+    // pictures (their memory from the heap) and large ones (from the
+    // program's pixel memory), load the same under any state of memory, and
+    // a JPEG that ends early still loads.
+    void damagedJpegAndPngLoadTheSameUnderAnyMemory_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("mustLoad");
+        for (const QSize size : {QSize(120, 90), QSize(701, 503)}) {
+            const QImage photo = Photo(size);
+            const QByteArray baseline = Encoded(photo, "jpeg", 90);
+            const QByteArray progressive = ProgressiveJpeg(photo);
+            const QByteArray grey = Encoded(photo.convertToFormat(QImage::Format_Grayscale8), "jpeg");
+            const QByteArray png = Encoded(photo, "png");
+            const auto cut = [](const QByteArray& bytes, double fraction) {
+                return bytes.left(static_cast<qsizetype>(bytes.size() * fraction));
+            };
+            const int w = size.width(), h = size.height();
+            for (const double fraction : {0.3, 0.6, 0.95}) {
+                QTest::addRow("%dx%d baseline JPEG cut at %.2f", w, h, fraction)
+                    << cut(baseline, fraction) << true;
+                QTest::addRow("%dx%d progressive JPEG cut at %.2f", w, h, fraction)
+                    << cut(progressive, fraction) << true;
+            }
+            QTest::addRow("%dx%d grey JPEG cut at half", w, h) << cut(grey, 0.5) << true;
+            QTest::addRow("%dx%d baseline JPEG with garbage", w, h) << Spoiled(baseline, 0.5) << false;
+            QTest::addRow("%dx%d progressive JPEG with garbage", w, h)
+                << Spoiled(progressive, 0.5) << false;
+            QTest::addRow("%dx%d PNG cut at half", w, h) << cut(png, 0.5) << false;
+            QTest::addRow("%dx%d PNG with garbage", w, h) << Spoiled(png, 0.5) << false;
+        }
+    }
+    void damagedJpegAndPngLoadTheSameUnderAnyMemory() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, mustLoad);
+        const QString path = Fixture(QStringLiteral("damaged"), file);
+        const LoadResult first = LoadUnderHeapPattern(path, 0x5a);
+        const LoadResult second = LoadUnderHeapPattern(path, 0xc3);
+        QCOMPARE(second.ok(), first.ok());
+        if (mustLoad) QVERIFY2(first.ok(), qPrintable(first.error));
+        if (!first.ok()) return;
+        QCOMPARE(first.picture.image, second.picture.image);
     }
 
     // Pictures of another project's test suite, good, questionable and bad:

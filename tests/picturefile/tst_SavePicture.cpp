@@ -1,4 +1,6 @@
+#include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -9,6 +11,7 @@
 
 #include "PictureFixtures.h"
 #include "surface/PictureFile.h"
+#include "surface/PixelMemory.h"
 
 using namespace fixtures;
 using surface::LoadPicture;
@@ -23,6 +26,27 @@ QImage RandomPicture(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
     return image;
+}
+
+// Random colours (and alpha where the format has it), in `format`; in the
+// program's own memory when asked, whose large pictures have padded rows.
+QImage RandomPicture(QSize size, QImage::Format format, bool ownMemory) {
+    const QImage::Format drawn = format == QImage::Format_RGB32 ? format : QImage::Format_ARGB32;
+    QImage image = ownMemory ? surface::NewPixelImage(size, drawn) : QImage(size, drawn);
+    const quint32 opaque = drawn == QImage::Format_RGB32 ? 0xff000000u : 0;
+    QRandomGenerator random(size.width() * 31 + size.height());
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) row[x] = random.generate() | opaque;
+    }
+    return image.format() == format ? image : image.convertToFormat(format);
+}
+
+QByteArray ToolkitBmp(const QImage& image) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    return writer.write(image) ? buffer.data() : QByteArray();
 }
 
 quint16 BitsPerPixelOfBmp(const QByteArray& file) {
@@ -52,11 +76,12 @@ private:
     void (*savedHandler_)(int) = nullptr;
 };
 
-enum class Failure { FileSizeCap, NameIsFolder, EmptyPicture, PictureBeyondLimits, IconTooLarge, ReadOnlyFile, ReadOnlyFolder };
+enum class Failure { FileSizeCap, LastByteMissing, NameIsFolder, EmptyPicture, PictureBeyondLimits, IconTooLarge, ReadOnlyFile, ReadOnlyFolder };
 
 }  // namespace
 
 Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(surface::FileKind)
 
 class SavePictureTest : public QObject {
     Q_OBJECT
@@ -88,6 +113,46 @@ private slots:
         QVERIFY2(back.ok(), qPrintable(back.error));
         QVERIFY(!back.picture.fromIcon);
         QCOMPARE(back.picture.image, picture);
+    }
+
+    // The file holds exactly the bytes the toolkit's BMP writer writes for
+    // the same picture: every row padding, one row or one column, the
+    // formats a work picture and a loaded picture come in (and one the
+    // writer converts), rows padded in memory, the editor's file as well.
+    void savedBytesAreTheToolkitWritersBytes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<bool>("ownMemory");
+        QTest::addColumn<surface::FileKind>("kind");
+        const auto user = surface::FileKind::UserFile;
+        for (int width = 1; width <= 4; ++width)
+            for (const int height : {1, 3})
+                QTest::addRow("%d x %d, %d padding bytes", width, height, (4 - width * 3 % 4) % 4)
+                    << QSize(width, height) << QImage::Format_RGB32 << false << user;
+        QTest::newRow("one column") << QSize(1, 1000) << QImage::Format_RGB32 << false << user;
+        QTest::newRow("one row") << QSize(1001, 1) << QImage::Format_RGB32 << false << user;
+        QTest::newRow("premultiplied alpha") << QSize(13, 7) << QImage::Format_ARGB32_Premultiplied
+                                             << false << user;
+        QTest::newRow("alpha") << QSize(6, 5) << QImage::Format_ARGB32 << false << user;
+        QTest::newRow("16 bits a pixel") << QSize(7, 3) << QImage::Format_RGB16 << false << user;
+        QTest::newRow("large, rows padded in memory")
+            << QSize(1030, 301) << QImage::Format_RGB32 << true << user;
+        QTest::newRow("the editor's file")
+            << QSize(1031, 300) << QImage::Format_RGB32 << true << surface::FileKind::ScratchFile;
+    }
+    void savedBytesAreTheToolkitWritersBytes() {
+        QFETCH(QSize, size);
+        QFETCH(QImage::Format, format);
+        QFETCH(bool, ownMemory);
+        QFETCH(surface::FileKind, kind);
+        const QImage picture = RandomPicture(size, format, ownMemory);
+        QCOMPARE(picture.format(), format);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("work.bmp");
+        QCOMPARE(SavePicture({picture, false}, path, kind), QString());
+        const QByteArray expected = ToolkitBmp(picture);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(ReadFile(path), expected);
     }
 
     void replacesAnExistingFile() {
@@ -140,6 +205,7 @@ private slots:
     void failedSaveLeavesTheExistingFileAsItWas_data() {
         QTest::addColumn<Failure>("failure");
         QTest::newRow("disk full while writing") << Failure::FileSizeCap;
+        QTest::newRow("disk full at the last byte") << Failure::LastByteMissing;
         QTest::newRow("name of a folder") << Failure::NameIsFolder;
         QTest::newRow("empty picture") << Failure::EmptyPicture;
         QTest::newRow("picture beyond the limits") << Failure::PictureBeyondLimits;
@@ -163,6 +229,7 @@ private slots:
         std::optional<FileSizeCap> cap;
         switch (failure) {
         case Failure::FileSizeCap: cap.emplace(64 * 1024); break;
+        case Failure::LastByteMissing: cap.emplace(ToolkitBmp(picture.image).size() - 1); break;
         case Failure::NameIsFolder: target = dir.path(); break;
         case Failure::EmptyPicture: picture = surface::LoadPicture(); break;
         case Failure::PictureBeyondLimits: picture.image = QImage(32768, 1, QImage::Format_RGB32); break;

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 
 #include "SelectionFixture.h"
 #include "imaging/CopySelection.h"
 #include "imaging/PixelBuffers.h"
 #include "surface/MsgBox.h"
+#include "surface/ParallelRows.h"
 #include "surface/PictureFile.h"
+#include "surface/PixelMemory.h"
 #include "surface/Result.h"
 
 using mdlBitmap::CopySelection;
@@ -79,7 +82,15 @@ private slots:
     void copyWithoutMemoryLeavesTheWorkPictureAsItWas();
     void flatCopyNeedsNoMemory();
     void copyBeyondTheAddressSpaceLeavesTheWorkPictureAsItWas();
+    void largeCopyIsThePaintedCopyForAnyThreadCountAndPageSize_data();
+    void largeCopyIsThePaintedCopyForAnyThreadCountAndPageSize();
+    void cleanup();
 };
+
+void RegionCopy::cleanup() {
+    surface::SetWorkerThreads(0);
+    surface::SetHugePagesWanted(true);
+}
 
 void RegionCopy::copiesTheRegionPixelForPixel_data() {
     QTest::addColumn<float>("left");
@@ -333,7 +344,6 @@ void RegionCopy::copyBeyondTheAddressSpaceLeavesTheWorkPictureAsItWas() {
     const WorkState before(f.Picture2);
     surface::MsgBoxRecorder boxes;
     boxes.shown.reserve(4);
-    imaging::ReleaseSparePixelMemory();  // no kept block may serve the copy
 
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
@@ -345,6 +355,62 @@ void RegionCopy::copyBeyondTheAddressSpaceLeavesTheWorkPictureAsItWas() {
 
     CompareRefusedAsTooLarge(copied, boxes);
     CompareUnchanged(f.Picture2, before);
+}
+
+// The copy of a large region, however it is made, gives the pixels that
+// painting the selection 1:1 into a cleared box gives: halves of a pixel
+// rounded to even, the part past the source's edge and transparent pixels
+// in the background colour.
+void RegionCopy::largeCopyIsThePaintedCopyForAnyThreadCountAndPageSize_data() {
+    QTest::addColumn<QRectF>("selection");
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<bool>("hugePages");
+    const std::set<int> threadCounts{1, 2, surface::MachineThreads()};
+    const QList<std::pair<const char*, QRectF>> selections{
+        {"the whole picture", QRectF(0, 0, 1601, 1443)},
+        {"odd offset and size", QRectF(3, 5, 1001, 1077)},
+        {"halves of a pixel", QRectF(2.5f, 3.5f, 1000.5f, 999.5f)},
+        {"past the right and bottom edges", QRectF(1000, 900, 700, 600)}};
+    for (const auto& [name, rect] : selections)
+        for (const int threads : threadCounts)
+            for (const bool huge : {true, false})
+                QTest::addRow("%s, %d threads, huge pages %s", name, threads, huge ? "on" : "off")
+                    << rect << false << threads << huge;
+    QTest::addRow("transparent source") << QRectF(3, 5, 1001, 1077) << true << surface::MachineThreads() << true;
+}
+
+void RegionCopy::largeCopyIsThePaintedCopyForAnyThreadCountAndPageSize() {
+    QFETCH(QRectF, selection);
+    QFETCH(bool, transparent);
+    QFETCH(int, threads);
+    QFETCH(bool, hugePages);
+    QImage source = SelectionFixture::Pattern(1601, 1443);
+    if (transparent) {
+        source = source.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < source.height(); y += 3) source.setPixel(y % source.width(), y, qRgba(0, 0, 0, 0));
+    }
+    const auto left = float(selection.left()), top = float(selection.top());
+    const auto width = float(selection.width()), height = float(selection.height());
+
+    // The painted copy, on a box of its own.
+    SelectionFixture painted;
+    painted.SetSource(source);
+    painted.Picture2.SetWidth(width);
+    painted.Picture2.SetHeight(height);
+    painted.Picture2.Cls();
+    painted.Picture2.PaintPicture(painted.Picture1.Picture(), 0, 0, std::nullopt, std::nullopt, left, top,
+                                  width, height);
+    const QImage expected = painted.Picture2.Image().image.convertToFormat(QImage::Format_RGB32);
+
+    surface::SetWorkerThreads(threads);
+    surface::SetHugePagesWanted(hugePages);
+    SelectionFixture f;
+    f.SetSource(source);
+    f.SetWork(SelectionFixture::Filled(40, 30, qRgb(255, 0, 255)));
+    f.Shape1.Move(left, top, width, height);
+    QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1).IsDone());
+    QCOMPARE(f.Work(), expected);
 }
 
 QTEST_MAIN(RegionCopy)

@@ -59,6 +59,8 @@ private slots:
     void scratchFileIsNeverWrittenThroughWhatIsThere_data();
     void scratchFileIsNeverWrittenThroughWhatIsThere();
     void deviceTakesWhatAToolkitWriterWrites();
+    void writeStoppedThroughItsProgressChangesNothing_data();
+    void writeStoppedThroughItsProgressChangesNothing();
 
 private:
     QTemporaryDir dir_;
@@ -193,6 +195,61 @@ void CheckedFileWriteTest::deviceTakesWhatAToolkitWriterWrites() {
         QVERIFY2(result.ok(), qPrintable(result.reason));
         QCOMPARE(ReadAll(path), buffer.data());
     }
+}
+
+
+// Progress is told the bytes in after each block, of the size meant; when it
+// says stop at any block, the last one included, the write is cancelled and
+// the target is as it was: the user's old file byte for byte, no scratch
+// file, nothing left beside them.
+void CheckedFileWriteTest::writeStoppedThroughItsProgressChangesNothing_data() {
+    QTest::addColumn<FileKind>("kind");
+    QTest::addColumn<bool>("overExisting");
+    QTest::addColumn<int>("stopAtBlock");
+    for (const int block : {1, 3, 8}) {
+        QTest::addRow("user's file over an old one, stopped after block %d", block)
+            << FileKind::UserFile << true << block;
+        QTest::addRow("new user's file, stopped after block %d", block)
+            << FileKind::UserFile << false << block;
+        QTest::addRow("scratch file, stopped after block %d", block)
+            << FileKind::ScratchFile << false << block;
+    }
+}
+
+void CheckedFileWriteTest::writeStoppedThroughItsProgressChangesNothing() {
+    QFETCH(FileKind, kind);
+    QFETCH(bool, overExisting);
+    QFETCH(int, stopAtBlock);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stopped.bin"));
+    const QByteArray old = RandomBytes(5000, 2);
+    if (overExisting) QVERIFY(WriteAll(path, old));
+    constexpr int kBlocks = 8;
+    constexpr qsizetype kBlockBytes = 4096;
+    const QByteArray content = RandomBytes(kBlocks * kBlockBytes, 3);
+
+    QList<std::pair<qint64, qint64>> told;
+    const WriteResult result = CheckedFileWrite(
+        path,
+        [&](FileSink& sink) {
+            for (int k = 0; k < kBlocks; ++k)
+                if (!sink.Write(QByteArrayView(content).sliced(k * kBlockBytes, kBlockBytes)))
+                    break;
+            return QString();
+        },
+        {kind, content.size()},
+        [&](qint64 done, qint64 total) {
+            told.append({done, total});
+            return told.size() < stopAtBlock;
+        });
+
+    QVERIFY(!result.ok());
+    QVERIFY(result.cancelled);
+    QCOMPARE(told.size(), stopAtBlock);  // nothing more is taken after a stop
+    for (int k = 0; k < told.size(); ++k)
+        QCOMPARE(told[k], std::make_pair(qint64(k + 1) * kBlockBytes, qint64(content.size())));
+    QCOMPARE(Entries(folder.path()), overExisting ? QStringList{"stopped.bin"} : QStringList{});
+    if (overExisting) QCOMPARE(ReadAll(path), old);
 }
 
 QTEST_GUILESS_MAIN(CheckedFileWriteTest)

@@ -1,0 +1,9 @@
+#pragma once
+
+// Benchmark families that live in files of their own, registered by main.
+namespace bench {
+
+void RegisterBmpBenchmarks();
+void RegisterRoadBenchmarks();
+
+}  // namespace bench

@@ -1,0 +1,277 @@
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <semaphore>
+#include <stdexcept>
+
+#include "app/ProgressRunner.h"
+#include "files/FileCommands.h"
+#include "files/LoadPictureFile.h"
+#include "surface/MousePointer.h"
+#include "surface/PictureBox.h"
+#include "surface/StoredPicture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QImage Picture(int width, int height, int seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * seed, y * 3, (x ^ y) & 0xff));
+    return image;
+}
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The window behind the dialog, counting its paints.
+class Window : public QWidget {
+public:
+    Window() {
+        resize(200, 150);
+        show();
+    }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// Calls `seen` with each progress dialog as it shows, once the command
+// that shows it is waiting in its loop.
+class DialogWatch : public QObject {
+public:
+    explicit DialogWatch(std::function<void(QProgressDialog&)> seen) : seen_(std::move(seen)) {
+        qApp->installEventFilter(this);
+    }
+    ~DialogWatch() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QProgressDialog*>(watched)) {
+                ++shown;
+                QPointer<QProgressDialog> guarded(dialog);
+                QTimer::singleShot(0, this, [this, guarded] {
+                    if (guarded) seen_(*guarded);
+                });
+            }
+        return false;
+    }
+
+private:
+    std::function<void(QProgressDialog&)> seen_;
+};
+
+// A window and its runner, the dialog shown at once. Through Held(), the
+// work waits until the test lets it go: a slow file, as far as the dialog
+// can tell, whatever the machine's speed.
+struct Fixture {
+    Window window;
+    surface::WindowPointer pointer;
+    app::ProgressRunner runner{&window, pointer};
+    std::binary_semaphore go{0};
+
+    Fixture() { runner.SetDialogDelay(0ms); }
+
+    surface::WorkRunner Held() {
+        return [this](const surface::LongWork& work) {
+            runner.Run(
+                {work.label, work.cancellable, [this, &work](const surface::WorkProgress& p) {
+                     go.acquire();
+                     work.run(p);
+                 }});
+        };
+    }
+};
+
+}  // namespace
+
+class ProgressRunnerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void quickWorkRunsOffTheWindowsThreadWithoutADialog();
+    void slowWorkShowsTheDialogWhileTheWindowRepaints_data();
+    void slowWorkShowsTheDialogWhileTheWindowRepaints();
+    void cancelledSaveLeavesTheOldFile_data();
+    void cancelledSaveLeavesTheOldFile();
+    void loadIsNotStoppedByEscape();
+    void failureOfTheWorkReachesTheCaller();
+};
+
+void ProgressRunnerTest::quickWorkRunsOffTheWindowsThreadWithoutADialog() {
+    Window window;
+    surface::WindowPointer pointer;
+    app::ProgressRunner runner(&window, pointer);
+    QCOMPARE(runner.DialogDelay(), app::ProgressRunner::kDialogDelay);
+    DialogWatch watch([](QProgressDialog&) {});
+    QThread* ranOn = nullptr;
+    bool goOn = false;
+    runner.Run({QStringLiteral("x"), true, [&](const surface::WorkProgress& progress) {
+                    ranOn = QThread::currentThread();
+                    goOn = progress(1, 2);
+                }});
+    QVERIFY(goOn);
+    QVERIFY(ranOn != nullptr);
+    QVERIFY(ranOn != QThread::currentThread());
+    QCOMPARE(watch.shown, 0);
+}
+
+void ProgressRunnerTest::slowWorkShowsTheDialogWhileTheWindowRepaints_data() {
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("save") << true;
+    QTest::newRow("open") << false;
+}
+
+// The save and the open as the window runs them, each held until the
+// dialog has been seen: the dialog names the work in Japanese, is modal,
+// offers Cancel for the save only and shows under the default pointer; the
+// window repaints behind it; afterwards the file is written or the picture
+// loaded, and the hourglass is back.
+void ProgressRunnerTest::slowWorkShowsTheDialogWhileTheWindowRepaints() {
+    QFETCH(bool, saving);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("work.bmp"));
+    const QImage picture = Picture(37, 23, 5);
+    if (!saving) QVERIFY(QImageWriter(path, "bmp").write(picture));
+
+    Fixture f;
+
+    QString label;
+    bool modal = false, hasCancel = false, visibleCancel = false, hourglass = true,
+         repainted = false;
+    DialogWatch watch([&](QProgressDialog& dialog) {
+        label = dialog.labelText();
+        modal = dialog.isModal() && dialog.isVisible();
+        const QPushButton* cancel = dialog.findChild<QPushButton*>();
+        hasCancel = cancel != nullptr;
+        visibleCancel =
+            cancel && cancel->isVisible() && cancel->text() == QStringLiteral("キャンセル");
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        hourglass = cursor && cursor->shape() == Qt::WaitCursor;
+        const int before = f.window.paints;
+        f.window.update();
+        repainted = QTest::qWaitFor([&] { return f.window.paints > before; }, 5000);
+        f.go.release();
+    });
+
+    surface::PictureBox box(&f.window);
+    box.SetAutoSize(true);
+    surface::Result result = surface::Result::NothingToDo();
+    {
+        const surface::BusyPointer busy(f.pointer);
+        result = saving ? files::SavePictureFile({picture, false}, path, files::SaveFormat::Bmp, f.Held())
+                        : files::LoadPictureFile(path, box, f.Held());
+        QCOMPARE(f.pointer.MousePointer(), int(surface::vbHourglass));
+    }
+
+    QVERIFY(result.IsDone());
+    QCOMPARE(watch.shown, 1);
+    QCOMPARE(label, saving ? QStringLiteral("画像を保存しています…")
+                           : QStringLiteral("画像を読み込んでいます…"));
+    QVERIFY(modal);
+    QCOMPARE(hasCancel, saving);
+    QCOMPARE(visibleCancel, saving);
+    QVERIFY2(!hourglass, "the dialog shows under the default pointer");
+    QVERIFY2(repainted, "the window repaints behind the dialog");
+    if (saving) QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), picture);
+    else QCOMPARE(box.Picture().image, picture);
+}
+
+void ProgressRunnerTest::cancelledSaveLeavesTheOldFile_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << "button";
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("close box") << "close";
+}
+
+// Cancelled in its dialog, the save stops at its next block: the old file
+// stays byte for byte with nothing beside it, nothing is told, and the
+// dialog stays, its Cancel button disabled, until the save has stopped.
+void ProgressRunnerTest::cancelledSaveLeavesTheOldFile() {
+    QFETCH(QString, how);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kept.bmp"));
+    QVERIFY(QImageWriter(path, "bmp").write(Picture(10, 10, 9)));
+    const QByteArray old = Contents(path);
+
+    Fixture f;
+    bool stayed = false, buttonDisabled = false;
+    DialogWatch watch([&](QProgressDialog& dialog) {
+        QPushButton* cancel = dialog.findChild<QPushButton*>();
+        if (how == "button" && cancel) QTest::mouseClick(cancel, Qt::LeftButton);
+        else if (how == "escape") QTest::keyClick(&dialog, Qt::Key_Escape);
+        else if (how == "close") dialog.close();
+        stayed = dialog.isVisible();
+        buttonDisabled = cancel && !cancel->isEnabled();
+        f.go.release();
+    });
+
+    const surface::Result result =
+        files::SavePictureFile({Picture(300, 200, 3), false}, path, files::SaveFormat::Bmp, f.Held());
+
+    QCOMPARE(watch.shown, 1);
+    QVERIFY(result.IsNothingToDo());
+    QVERIFY(stayed);
+    QVERIFY(buttonDisabled);
+    QCOMPARE(Contents(path), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bmp"});
+}
+
+// A read cannot be stopped: Esc and the close box leave its dialog up, and
+// the picture arrives.
+void ProgressRunnerTest::loadIsNotStoppedByEscape() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("source.bmp"));
+    const QImage picture = Picture(31, 17, 4);
+    QVERIFY(QImageWriter(path, "bmp").write(picture));
+    Fixture f;
+    bool stayed = false;
+    DialogWatch watch([&](QProgressDialog& dialog) {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        dialog.close();
+        stayed = dialog.isVisible();
+        f.go.release();
+    });
+    surface::PictureBox box(&f.window);
+    box.SetAutoSize(true);
+
+    QVERIFY(files::LoadPictureFile(path, box, f.Held()).IsDone());
+
+    QCOMPARE(watch.shown, 1);
+    QVERIFY(stayed);
+    QCOMPARE(box.Picture().image, picture);
+}
+
+// What the work throws on its thread comes out of the runner on the
+// window's, as it would if the work had run there.
+void ProgressRunnerTest::failureOfTheWorkReachesTheCaller() {
+    Window window;
+    surface::WindowPointer pointer;
+    app::ProgressRunner runner(&window, pointer);
+    QVERIFY_THROWS_EXCEPTION(
+        std::runtime_error,
+        runner.Run({QStringLiteral("x"), false,
+                    [](const surface::WorkProgress&) { throw std::runtime_error("no"); }}));
+}
+
+QTEST_MAIN(ProgressRunnerTest)
+#include "tst_ProgressRunner.moc"
