@@ -77,7 +77,8 @@ inline void CopyPicture(const QImage& from, QImage& to) {
 struct ReusedCopy {
     QImage from, to;
     explicit ReusedCopy(QSize size)
-        : from(TestPicture(size.width(), size.height())), to(TestPicture(size.width(), size.height())) {}
+        : from(TestPicture(size.width(), size.height())),
+          to(TestPicture(size.width(), size.height())) {}
     double Time() {
         return bench::Time([&] { CopyPicture(from, to); });
     }

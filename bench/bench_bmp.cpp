@@ -58,7 +58,8 @@ bool WriteAll(int fd, const char* bytes, qsizetype size) {
 // any failure.
 template <class Fill>
 bool WriteFile(const QString& path, const Fill& fill) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     const bool ok = fill(fd) && ::fdatasync(fd) == 0;
     return ::close(fd) == 0 && ok;
@@ -71,7 +72,9 @@ void BM_BmpEncode(benchmark::State& state) {
     double total = 0, toolkitTotal = 0;
     for (auto _ : state) {
         surface::BmpEncoding result{};
-        const double t = Time([&] { result = surface::EncodeBmp(picture, [](const char*, qsizetype) { return true; }); });
+        const double t = Time([&] {
+            result = surface::EncodeBmp(picture, [](const char*, qsizetype) { return true; });
+        });
         if (result != surface::BmpEncoding::Written) state.SkipWithError("not encoded");
         state.SetIterationTime(t);
         total += t;
@@ -96,12 +99,13 @@ void BM_Save(benchmark::State& state) {
     const auto plainWrite = [&] {
         return Time([&] {
             ok = ok && WriteFile(path, [&](int fd) {
-                const qint64 block = surface::BmpBlockBytes();
-                for (qint64 at = 0; at < fileSize; at += block)
-                    if (!WriteAll(fd, plain.data() + at, std::min<qint64>(block, fileSize - at)))
-                        return false;
-                return true;
-            });
+                     const qint64 block = surface::BmpBlockBytes();
+                     for (qint64 at = 0; at < fileSize; at += block)
+                         if (!WriteAll(fd, plain.data() + at,
+                                       std::min<qint64>(block, fileSize - at)))
+                             return false;
+                     return true;
+                 });
         });
     };
     const auto savePicture = [&] {
@@ -121,9 +125,15 @@ void BM_Save(benchmark::State& state) {
         double save = 0;
         for (int k = 0; k < 3; ++k) {
             switch ((turn + k) % 3) {
-                case 0: writeTotal += plainWrite(); break;
-                case 1: save = savePicture(); break;
-                default: toolkitTotal += toolkitSave(); break;
+                case 0:
+                    writeTotal += plainWrite();
+                    break;
+                case 1:
+                    save = savePicture();
+                    break;
+                default:
+                    toolkitTotal += toolkitSave();
+                    break;
             }
             QFile::remove(path);
         }
@@ -144,11 +154,19 @@ void BM_Save(benchmark::State& state) {
 void RegisterBmpBenchmarks() {
     const int all = surface::MachineThreads();
     benchmark::RegisterBenchmark("Bmp_encode", BM_BmpEncode)
-        ->ArgNames({"side", "threads"})->Args({8192, 1})->Args({8192, all})
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        ->ArgNames({"side", "threads"})
+        ->Args({8192, 1})
+        ->Args({8192, all})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
     benchmark::RegisterBenchmark("Save", BM_Save)
-        ->ArgNames({"side", "threads"})->Args({8192, all})->Args({16384, all})
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+        ->ArgNames({"side", "threads"})
+        ->Args({8192, all})
+        ->Args({16384, all})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(6);
 }
 
 }  // namespace bench

@@ -76,15 +76,24 @@ struct Command {
 
 // The region copy takes the whole source picture.
 const Command kCommands[] = {
-    {"RegionCopy", WorkCommand::RegionCopy, [](Boxes& b) { return mdlBitmap::CopySelection(b.Picture1, b.Picture2, b.Shape1); }},
-    {"MirrorPattern", WorkCommand::MirrorPattern, [](Boxes& b) { return mdlBitmap::MakeMirrorPattern(b.Picture2); }},
-    {"TilePattern", WorkCommand::TilePattern, [](Boxes& b) { return mdlBitmap::MakeTilePattern(b.Picture2); }},
-    {"Turn90", WorkCommand::Turn90, [](Boxes& b) { return mdlBitmap::Turn90(b.Picture2, b.pctTmp); }},
-    {"Turn180", WorkCommand::Turn180, [](Boxes& b) { return mdlBitmap::Turn180(b.Picture2, b.pctTmp); }},
-    {"Turn270", WorkCommand::Turn270, [](Boxes& b) { return mdlBitmap::Turn270(b.Picture2, b.pctTmp); }},
-    {"FlipLeftRight", WorkCommand::FlipLeftRight, [](Boxes& b) { return mdlBitmap::FlipLeftRight(b.Picture2, b.pctTmp); }},
-    {"FlipTopBottom", WorkCommand::FlipTopBottom, [](Boxes& b) { return mdlBitmap::FlipTopBottom(b.Picture2, b.pctTmp); }},
-    {"SwapXY", WorkCommand::SwapXY, [](Boxes& b) { return mdlBitmap::SwapXY(b.Picture2, b.pctTmp); }},
+    {"RegionCopy", WorkCommand::RegionCopy,
+     [](Boxes& b) { return mdlBitmap::CopySelection(b.Picture1, b.Picture2, b.Shape1); }},
+    {"MirrorPattern", WorkCommand::MirrorPattern,
+     [](Boxes& b) { return mdlBitmap::MakeMirrorPattern(b.Picture2); }},
+    {"TilePattern", WorkCommand::TilePattern,
+     [](Boxes& b) { return mdlBitmap::MakeTilePattern(b.Picture2); }},
+    {"Turn90", WorkCommand::Turn90,
+     [](Boxes& b) { return mdlBitmap::Turn90(b.Picture2, b.pctTmp); }},
+    {"Turn180", WorkCommand::Turn180,
+     [](Boxes& b) { return mdlBitmap::Turn180(b.Picture2, b.pctTmp); }},
+    {"Turn270", WorkCommand::Turn270,
+     [](Boxes& b) { return mdlBitmap::Turn270(b.Picture2, b.pctTmp); }},
+    {"FlipLeftRight", WorkCommand::FlipLeftRight,
+     [](Boxes& b) { return mdlBitmap::FlipLeftRight(b.Picture2, b.pctTmp); }},
+    {"FlipTopBottom", WorkCommand::FlipTopBottom,
+     [](Boxes& b) { return mdlBitmap::FlipTopBottom(b.Picture2, b.pctTmp); }},
+    {"SwapXY", WorkCommand::SwapXY,
+     [](Boxes& b) { return mdlBitmap::SwapXY(b.Picture2, b.pctTmp); }},
 };
 
 // Copies alternating between two sizes, so the work box cannot draw the new
@@ -149,7 +158,8 @@ double TimeAlone(Boxes& b, const Command& c, benchmark::State& state) {
 double TimeStep(Boxes& b, bool undo, benchmark::State& state) {
     const auto start = Clock::now();
     const app::WorkPicture current = app::WorkPictureOf(b.Picture2);
-    const std::optional<app::WorkPicture> shown = undo ? b.history.Undo(current) : b.history.Redo(current);
+    const std::optional<app::WorkPicture> shown =
+        undo ? b.history.Undo(current) : b.history.Redo(current);
     if (!shown) state.SkipWithError("the history refused");
     else app::ShowWorkPicture(b.Picture2, *shown);
     return Seconds(start, Clock::now());
@@ -238,8 +248,9 @@ void BM_Budget(benchmark::State& state) {
             const QImage& work = b.Picture2.Picture().image;
             if (choice < 60 || work.isNull()) {
                 const Command& c = kCommands[random.bounded(int(std::size(kCommands)))];
-                const bool copy = work.isNull() || c.kind == WorkCommand::RegionCopy ||
-                                  (Doubles(c) && qsizetype(work.width()) * work.height() > 2048 * 2048);
+                const bool copy =
+                    work.isNull() || c.kind == WorkCommand::RegionCopy ||
+                    (Doubles(c) && qsizetype(work.width()) * work.height() > 2048 * 2048);
                 const int w = 256 + int(random.bounded(1793)), h = 256 + int(random.bounded(1793));
                 if (copy) b.Shape1.Move(0, 0, float(w), float(h));
                 (void)TimeRecorded(b, copy ? kCommands[0] : c, state);
@@ -271,19 +282,33 @@ int main(int argc, char** argv) {
         if (!Doubles(c)) shapes.emplace_back(8192, 4096);
         for (const auto& [width, height] : shapes)
             benchmark::RegisterBenchmark((std::string("Undo/") + c.name).c_str(), BM_Undo, &c)
-                ->ArgNames({"width", "height"})->Args({width, height})
+                ->ArgNames({"width", "height"})
+                ->Args({width, height})
                 ->Iterations(width * height > 4096 * 4096 ? 8 : 24)
-                ->UseManualTime()->Unit(benchmark::kMillisecond);
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("Record/") + c.name).c_str(), BM_Record, &c)
-            ->ArgName("side")->Arg(4096)->Arg(8192)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+            ->ArgName("side")
+            ->Arg(4096)
+            ->Arg(8192)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
     }
     benchmark::RegisterBenchmark("Record/RegionCopyOfAnotherSize", BM_Record, &kCopyOfAnotherSize)
-        ->ArgName("side")->Arg(4096)->Arg(8192)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+        ->ArgName("side")
+        ->Arg(4096)
+        ->Arg(8192)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
     benchmark::RegisterBenchmark("Budget", BM_Budget)
-        ->ArgName("MiB")->Arg(64)->Arg(512)->Arg(int(app::WorkHistory::DefaultBudget() >> 20))
-        ->Iterations(1)->Unit(benchmark::kMillisecond);
+        ->ArgName("MiB")
+        ->Arg(64)
+        ->Arg(512)
+        ->Arg(int(app::WorkHistory::DefaultBudget() >> 20))
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -102,8 +102,8 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"MirrorPattern", k::MirrorPattern, [](Boxes& b) { return mdlBitmap::MakeMirrorPattern(b.Picture2); },
-     ToolkitMirror, true, false},
+    {"MirrorPattern", k::MirrorPattern,
+     [](Boxes& b) { return mdlBitmap::MakeMirrorPattern(b.Picture2); }, ToolkitMirror, true, false},
     {"TilePattern", k::TilePattern, [](Boxes& b) { return mdlBitmap::MakeTilePattern(b.Picture2); },
      ToolkitTile, true, false},
     {"Turn90", k::Turn90, [](Boxes& b) { return mdlBitmap::Turn90(b.Picture2, b.pctTmp); },
@@ -112,14 +112,19 @@ const Command kCommands[] = {
      [](const QImage& s) { return s.mirrored(true, true); }, false, false},
     {"Turn270", k::Turn270, [](Boxes& b) { return mdlBitmap::Turn270(b.Picture2, b.pctTmp); },
      [](const QImage& s) { return s.transformed(QTransform().rotate(270)); }, false, true},
-    {"FlipLeftRight", k::FlipLeftRight, [](Boxes& b) { return mdlBitmap::FlipLeftRight(b.Picture2, b.pctTmp); },
+    {"FlipLeftRight", k::FlipLeftRight,
+     [](Boxes& b) { return mdlBitmap::FlipLeftRight(b.Picture2, b.pctTmp); },
      [](const QImage& s) { return s.mirrored(true, false); }, false, false},
-    {"FlipTopBottom", k::FlipTopBottom, [](Boxes& b) { return mdlBitmap::FlipTopBottom(b.Picture2, b.pctTmp); },
+    {"FlipTopBottom", k::FlipTopBottom,
+     [](Boxes& b) { return mdlBitmap::FlipTopBottom(b.Picture2, b.pctTmp); },
      [](const QImage& s) { return s.mirrored(false, true); }, false, false},
-    {"SwapXY", k::SwapXY, [](Boxes& b) { return mdlBitmap::SwapXY(b.Picture2, b.pctTmp); }, Swapped, false, true},
+    {"SwapXY", k::SwapXY, [](Boxes& b) { return mdlBitmap::SwapXY(b.Picture2, b.pctTmp); }, Swapped,
+     false, true},
 };
 
-QSize ResultSize(const Command& c, int side) { return c.doubles ? QSize(2 * side, 2 * side) : QSize(side, side); }
+QSize ResultSize(const Command& c, int side) {
+    return c.doubles ? QSize(2 * side, 2 * side) : QSize(side, side);
+}
 
 void BM_MemcpyReused(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
@@ -188,7 +193,8 @@ void BM_Command(benchmark::State& state, const Command* c) {
         boxes.Picture2.SetPicture({source, false});
         (void)boxes.Picture2.Image();
         QImage toolkitResult;
-        toolkitBest = std::min(toolkitBest, bench::Time([&] { toolkitResult = c->toolkit(source); }));
+        toolkitBest =
+            std::min(toolkitBest, bench::Time([&] { toolkitResult = c->toolkit(source); }));
     }
     state.counters["best_ms"] = best * 1e3;
     state.counters["memcpy_fresh_best_ms"] = copyBest * 1e3;
@@ -223,11 +229,12 @@ int PeakMemory(const std::string& name, int side) {
         const double output = double(out.width()) * out.height() * 4 / 1024;
         boxes.reset();
         const long long after = StatusKiB("VmRSS:") - before;
-        std::printf("%s %dx%d, %d threads: %s; peak %.1f MiB over the start, input %.1f MiB, "
-                    "output %.1f MiB, input + output = %.1f MiB; once the boxes are gone %.1f MiB "
-                    "(the input alone: %.1f MiB)\n",
-                    c.name, side, side, surface::WorkerThreads(), done ? "done" : "refused", peak / 1024.0,
-                    input / 1024, output / 1024, (input + output) / 1024, after / 1024.0, input / 1024);
+        std::printf(
+            "%s %dx%d, %d threads: %s; peak %.1f MiB over the start, input %.1f MiB, "
+            "output %.1f MiB, input + output = %.1f MiB; once the boxes are gone %.1f MiB "
+            "(the input alone: %.1f MiB)\n",
+            c.name, side, side, surface::WorkerThreads(), done ? "done" : "refused", peak / 1024.0,
+            input / 1024, output / 1024, (input + output) / 1024, after / 1024.0, input / 1024);
         return done ? 0 : 1;
     }
     std::fprintf(stderr, "no command named %s\n", name.c_str());
@@ -256,24 +263,41 @@ int main(int argc, char** argv) {
     for (const int s : {4096, 8192, 16384}) {
         for (const int threads : {1, all}) {
             benchmark::RegisterBenchmark("Memcpy_reused", BM_MemcpyReused)
-                ->ArgNames({"side", "threads"})->Args({s, threads})
-                ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+                ->ArgNames({"side", "threads"})
+                ->Args({s, threads})
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
             for (const int huge : {1, 0})
                 benchmark::RegisterBenchmark("Memcpy_fresh", BM_MemcpyFresh)
-                    ->ArgNames({"side", "threads", "huge"})->Args({s, threads, huge})
-                    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+                    ->ArgNames({"side", "threads", "huge"})
+                    ->Args({s, threads, huge})
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(0.5);
         }
     }
     for (const Command& c : kCommands)
-        benchmark::RegisterBenchmark((std::string("Kernel_reused/") + c.name).c_str(), BM_Kernel, &c)
+        benchmark::RegisterBenchmark((std::string("Kernel_reused/") + c.name).c_str(), BM_Kernel,
+                                     &c)
             ->ArgNames({"side", "threads"})
-            ->Args({4096, 1})->Args({8192, 1})->Args({4096, all})->Args({8192, all})
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+            ->Args({4096, 1})
+            ->Args({8192, 1})
+            ->Args({4096, all})
+            ->Args({8192, all})
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
     for (const Command& c : kCommands)
-        benchmark::RegisterBenchmark((std::string("Command_fresh/") + c.name).c_str(), BM_Command, &c)
+        benchmark::RegisterBenchmark((std::string("Command_fresh/") + c.name).c_str(), BM_Command,
+                                     &c)
             ->ArgNames({"side", "threads", "huge"})
-            ->Args({8192, 1, 1})->Args({8192, all, 1})->Args({8192, all, 0})
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+            ->Args({8192, 1, 1})
+            ->Args({8192, all, 1})
+            ->Args({8192, all, 0})
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
     bench::RegisterBmpBenchmarks();
     bench::RegisterRoadBenchmarks();
 

@@ -18,11 +18,11 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <functional>
-#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <functional>
+#include <string>
 
 #include "PictureFixtures.h"
 #include "settings/mdlIni.h"
@@ -45,7 +45,8 @@ double PeakGrowthMegabytes(const std::function<void()>& work) {
         close(channel[0]);
         QFile statm(QStringLiteral("/proc/self/statm"));
         statm.open(QIODevice::ReadOnly);
-        const double before = statm.readAll().split(' ').value(1).toDouble() * sysconf(_SC_PAGESIZE) / (1 << 20);
+        const double before =
+            statm.readAll().split(' ').value(1).toDouble() * sysconf(_SC_PAGESIZE) / (1 << 20);
         work();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -76,7 +77,8 @@ struct Case {
 void BM_LoadPicture(benchmark::State& state, const Case* c, QString path) {
     for (auto _ : state) {
         const surface::LoadResult result = surface::LoadPicture(path);
-        if (result.ok() != c->loads) state.SkipWithError(qPrintable(QStringLiteral("unexpected: ") + result.error));
+        if (result.ok() != c->loads)
+            state.SkipWithError(qPrintable(QStringLiteral("unexpected: ") + result.error));
         benchmark::DoNotOptimize(result.picture.image.constBits());
     }
     state.counters["peak_growth_MB"] = PeakGrowthMegabytes([&] { surface::LoadPicture(path); });
@@ -107,31 +109,54 @@ int main(int argc, char** argv) {
     // A progressive colour JPEG passes over its luma blocks 6 times in 10
     // scans; the repeated last scan passes over them once more each.
     static const std::vector<Case> cases = {
-        {"Refuse/Bmp24_16384_in_300B", [] { return BmpFile(16384, 16384, 24, kBmpRgb, {}, QByteArray(246, '\x7f')); }, false},
-        {"Refuse/Rle8_16384_in_70B", [&] { return BmpFile(16384, 16384, 8, kBmpRle8, palette, QByteArray(16, '\x01')); }, false},
-        {"Refuse/JpegFrame_16384_in_600B", [] { return JpegClaiming(Encoded(Flat(16), "jpeg", 50), 16384, 16384); }, false},
-        {"Refuse/Png16bit_16384_in_1KB", [] { return PngClaiming(16384, 16384, 16, 1 << 20); }, false},
-        {"Refuse/IconPng16bit_16384", [] { return IconFileOf({{16, 16, 32, PngClaiming(16384, 16384, 16, 1 << 20)}}); }, false},
-        {"Refuse/Jpeg_8192_2000_scans", [] { return ProgressiveJpegOfScans(Flat(8192), 2000, true); }, false},
-        {"Refuse/Jpeg_8192_20000_scans", [] { return ProgressiveJpegOfScans(Flat(8192), 20000, true); }, false},
+        {"Refuse/Bmp24_16384_in_300B",
+         [] { return BmpFile(16384, 16384, 24, kBmpRgb, {}, QByteArray(246, '\x7f')); }, false},
+        {"Refuse/Rle8_16384_in_70B",
+         [&] { return BmpFile(16384, 16384, 8, kBmpRle8, palette, QByteArray(16, '\x01')); },
+         false},
+        {"Refuse/JpegFrame_16384_in_600B",
+         [] { return JpegClaiming(Encoded(Flat(16), "jpeg", 50), 16384, 16384); }, false},
+        {"Refuse/Png16bit_16384_in_1KB", [] { return PngClaiming(16384, 16384, 16, 1 << 20); },
+         false},
+        {"Refuse/IconPng16bit_16384",
+         [] {
+             return IconFileOf({{16, 16, 32, PngClaiming(16384, 16384, 16, 1 << 20)}});
+         },
+         false},
+        {"Refuse/Jpeg_8192_2000_scans",
+         [] { return ProgressiveJpegOfScans(Flat(8192), 2000, true); }, false},
+        {"Refuse/Jpeg_8192_20000_scans",
+         [] { return ProgressiveJpegOfScans(Flat(8192), 20000, true); }, false},
         {"Load/Jpeg_8192_baseline", [] { return Encoded(Flat(8192), "jpeg"); }, true},
-        {"Load/Jpeg_8192_progressive_10_scans", [] { return ProgressiveJpegOfScans(Flat(8192), 10, true); }, true},
+        {"Load/Jpeg_8192_progressive_10_scans",
+         [] { return ProgressiveJpegOfScans(Flat(8192), 10, true); }, true},
         {"Load/Jpeg_8192_most_passes_allowed",
-         [=] { return ProgressiveJpegOfScans(Flat(8192), 10 + (passes * 6 - 6 * 4 - 4 - 4) / 4, true); }, true},
-        {"Load/Jpeg_16384_progressive_10_scans", [] { return ProgressiveJpegOfScans(Flat(16384), 10, true); }, true},
+         [=] {
+             return ProgressiveJpegOfScans(Flat(8192), 10 + (passes * 6 - 6 * 4 - 4 - 4) / 4, true);
+         },
+         true},
+        {"Load/Jpeg_16384_progressive_10_scans",
+         [] { return ProgressiveJpegOfScans(Flat(16384), 10, true); }, true},
         {"Load/Jpeg_16384_most_passes_allowed",
-         [=] { return ProgressiveJpegOfScans(Flat(16384), 10 + (passes * 6 - 6 * 4 - 4 - 4) / 4, true); }, true},
+         [=] {
+             return ProgressiveJpegOfScans(Flat(16384), 10 + (passes * 6 - 6 * 4 - 4 - 4) / 4,
+                                           true);
+         },
+         true},
     };
     for (const Case& c : cases) {
         const QString path = Write(c.name, c.make());
         benchmark::RegisterBenchmark(c.name.c_str(), BM_LoadPicture, &c, path)
-            ->Unit(benchmark::kMillisecond)->Iterations(c.loads ? 2 : 20);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(c.loads ? 2 : 20);
     }
     const QByteArray entry("[Path]\nBMPExe=/usr/bin/gimp\n");
     for (int megabytes : {1, 50}) {
         const std::string name = "Settings/" + std::to_string(megabytes) + "MB_of_empty_lines";
         const QString path = Write(name, QByteArray(megabytes << 20, '\n') + entry);
-        benchmark::RegisterBenchmark(name.c_str(), BM_ReadSettings, path)->Unit(benchmark::kMillisecond)->Iterations(5);
+        benchmark::RegisterBenchmark(name.c_str(), BM_ReadSettings, path)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
     }
 
     benchmark::Initialize(&argc, argv);

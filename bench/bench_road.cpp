@@ -93,10 +93,12 @@ bool ProgramRoad(const QString& from, const QString& to, double steps[4]) {
     bool ok = true;
     steps[0] = Time([&] { ok = files::LoadPictureFile(from, Picture1).IsDone(); });
     steps[1] = Time([&] {
-        ok = ok && selection::SelectAll({Picture1, Shape1, startX, startY}, boxes.Picture2).IsDone();
+        ok =
+            ok && selection::SelectAll({Picture1, Shape1, startX, startY}, boxes.Picture2).IsDone();
     });
     steps[2] = Time([&] { ok = ok && mdlBitmap::MakeMirrorPattern(boxes.Picture2).IsDone(); });
-    steps[3] = Time([&] { ok = ok && files::SavePictureFile(boxes.Picture2.Picture(), to).IsDone(); });
+    steps[3] =
+        Time([&] { ok = ok && files::SavePictureFile(boxes.Picture2.Picture(), to).IsDone(); });
     return ok;
 }
 
@@ -183,11 +185,18 @@ void BM_Open(benchmark::State& state) {
 void RegisterRoadBenchmarks() {
     const int all = surface::MachineThreads();
     benchmark::RegisterBenchmark("Road", BM_Road)
-        ->ArgNames({"side", "threads"})->Args({8192, all})
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+        ->ArgNames({"side", "threads"})
+        ->Args({8192, all})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(4);
     benchmark::RegisterBenchmark("Open", BM_Open)
-        ->ArgNames({"side", "threads"})->Args({8192, 1})->Args({8192, all})
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+        ->ArgNames({"side", "threads"})
+        ->Args({8192, 1})
+        ->Args({8192, all})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(6);
 }
 
 }  // namespace bench

@@ -32,9 +32,8 @@ void CommandRunner::Run(const CommandPolicy& policy, const Question& ask,
     CommandPolicy afterAnswer = policy;
     // Nothing to wait for without an answer.
     if (answer.isEmpty()) afterAnswer.busy = false;
-    Report(Perform(afterAnswer, [&] {
-        return answer.isEmpty() ? Result::NothingToDo() : operation(answer);
-    }));
+    Report(Perform(afterAnswer,
+                   [&] { return answer.isEmpty() ? Result::NothingToDo() : operation(answer); }));
 }
 
 Result CommandRunner::Perform(const CommandPolicy& policy, const Operation& operation) {

@@ -31,7 +31,8 @@ Named FromArgument(const QString& argument) {
         const QUrl url(argument);
         if (url.isValid() && url.isLocalFile()) {
             const QString host = url.host();
-            if (!host.isEmpty() && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0)
+            if (!host.isEmpty() &&
+                host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0)
                 return {{}, NotLocal(argument)};
             QUrl withoutHost = url;
             withoutHost.setHost(QString());

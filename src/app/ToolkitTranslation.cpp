@@ -11,8 +11,7 @@ void InstallToolkitTranslation(QCoreApplication& application) {
     if (translator->load(QStringLiteral("qtbase_ja"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
+    else delete translator;
 }
 
 }  // namespace app

@@ -25,10 +25,14 @@ enum class Kind { Replaced, Mirror, Tile, Geometry };
 Kind KindOf(WorkCommand command) {
     switch (command) {
         case WorkCommand::RegionCopy:
-        case WorkCommand::Clear: return Kind::Replaced;
-        case WorkCommand::MirrorPattern: return Kind::Mirror;
-        case WorkCommand::TilePattern: return Kind::Tile;
-        default: return Kind::Geometry;
+        case WorkCommand::Clear:
+            return Kind::Replaced;
+        case WorkCommand::MirrorPattern:
+            return Kind::Mirror;
+        case WorkCommand::TilePattern:
+            return Kind::Tile;
+        default:
+            return Kind::Geometry;
     }
 }
 
@@ -39,14 +43,18 @@ struct Geometry {
 
 Geometry GeometryOf(WorkCommand command) {
     switch (command) {
-        case WorkCommand::Turn90: return {kernels::Turn90, kernels::Turn270, true};
-        case WorkCommand::Turn180: return {kernels::Turn180, kernels::Turn180, false};
-        case WorkCommand::Turn270: return {kernels::Turn270, kernels::Turn90, true};
+        case WorkCommand::Turn90:
+            return {kernels::Turn90, kernels::Turn270, true};
+        case WorkCommand::Turn180:
+            return {kernels::Turn180, kernels::Turn180, false};
+        case WorkCommand::Turn270:
+            return {kernels::Turn270, kernels::Turn90, true};
         case WorkCommand::FlipLeftRight:
             return {kernels::FlipLeftRight, kernels::FlipLeftRight, false};
         case WorkCommand::FlipTopBottom:
             return {kernels::FlipTopBottom, kernels::FlipTopBottom, false};
-        default: return {kernels::SwapXY, kernels::SwapXY, true};
+        default:
+            return {kernels::SwapXY, kernels::SwapXY, true};
     }
 }
 
@@ -54,9 +62,12 @@ Geometry GeometryOf(WorkCommand command) {
 QSize SizeAfter(WorkCommand command, QSize before) {
     switch (KindOf(command)) {
         case Kind::Mirror:
-        case Kind::Tile: return before * 2;
-        case Kind::Geometry: return GeometryOf(command).crosswise ? before.transposed() : before;
-        case Kind::Replaced: break;
+        case Kind::Tile:
+            return before * 2;
+        case Kind::Geometry:
+            return GeometryOf(command).crosswise ? before.transposed() : before;
+        case Kind::Replaced:
+            break;
     }
     return {};
 }
@@ -145,9 +156,15 @@ std::optional<WorkPicture> WorkHistory::Undo(const WorkPicture& current) {
 
     QImage restored;
     switch (kind) {
-        case Kind::Replaced: restored = step.pixels; break;
-        case Kind::Mirror: restored = step.pixels; break;
-        case Kind::Tile: restored = TopLeftQuarter(now); break;
+        case Kind::Replaced:
+            restored = step.pixels;
+            break;
+        case Kind::Mirror:
+            restored = step.pixels;
+            break;
+        case Kind::Tile:
+            restored = TopLeftQuarter(now);
+            break;
         case Kind::Geometry:
             restored = Apply(GeometryOf(step.command).inverse, now, step.beforeSize);
             break;
@@ -172,10 +189,18 @@ std::optional<WorkPicture> WorkHistory::Redo(const WorkPicture& current) {
     const QSize after = SizeAfter(step.command, step.beforeSize);
     QImage redone;
     switch (kind) {
-        case Kind::Replaced: redone = step.pixels; break;
-        case Kind::Mirror: redone = Apply(kernels::MirrorPattern, step.pixels, after); break;
-        case Kind::Tile: redone = Apply(kernels::TilePattern, now, after); break;
-        case Kind::Geometry: redone = Apply(GeometryOf(step.command).forward, now, after); break;
+        case Kind::Replaced:
+            redone = step.pixels;
+            break;
+        case Kind::Mirror:
+            redone = Apply(kernels::MirrorPattern, step.pixels, after);
+            break;
+        case Kind::Tile:
+            redone = Apply(kernels::TilePattern, now, after);
+            break;
+        case Kind::Geometry:
+            redone = Apply(GeometryOf(step.command).forward, now, after);
+            break;
     }
     if (redone.isNull() && kind != Kind::Replaced) return std::nullopt;
 

@@ -53,12 +53,18 @@ constexpr int kDesignClientHeight = 378;
 // The step a geometry command leaves in the work history.
 WorkCommand StepOf(TurnKind kind) {
     switch (kind) {
-        case TurnKind::Clockwise90: return WorkCommand::Turn90;
-        case TurnKind::Clockwise180: return WorkCommand::Turn180;
-        case TurnKind::Clockwise270: return WorkCommand::Turn270;
-        case TurnKind::FlipLeftRight: return WorkCommand::FlipLeftRight;
-        case TurnKind::FlipTopBottom: return WorkCommand::FlipTopBottom;
-        case TurnKind::SwapXY: break;
+        case TurnKind::Clockwise90:
+            return WorkCommand::Turn90;
+        case TurnKind::Clockwise180:
+            return WorkCommand::Turn180;
+        case TurnKind::Clockwise270:
+            return WorkCommand::Turn270;
+        case TurnKind::FlipLeftRight:
+            return WorkCommand::FlipLeftRight;
+        case TurnKind::FlipTopBottom:
+            return WorkCommand::FlipTopBottom;
+        case TurnKind::SwapXY:
+            break;
     }
     return WorkCommand::SwapXY;
 }
@@ -187,7 +193,8 @@ void frmMain::CreateMenus() {
 
     mnuFile = menu("mnuFile", u"ﾌｧｲﾙ", &frmMain::mnuFile_Click);
     mnuFileOpen = item(mnuFile, "mnuFileOpen", u"開く", &frmMain::mnuFileOpen_Click);
-    mnuFileSaveas = item(mnuFile, "mnuFileSaveas", u"名前をつけて保存", &frmMain::mnuFileSaveas_Click);
+    mnuFileSaveas =
+        item(mnuFile, "mnuFileSaveas", u"名前をつけて保存", &frmMain::mnuFileSaveas_Click);
     separator(mnuFile, "mnuLine0");
     mnuFilePaintnew =
         item(mnuFile, "mnuFilePaintnew", u"ﾍﾟｲﾝﾄで新規作成", &frmMain::mnuFilePaintnew_Click);
@@ -231,10 +238,12 @@ void frmMain::CreateMenus() {
         item(mnuView, "mnuViewRepeat", u"並べて表示", &frmMain::mnuViewRepeat_Click), false);
 
     mnuOption = menu("mnuOption", u"ｵﾌﾟｼｮﾝ", nullptr);
-    mnuOptionSetting = item(mnuOption, "mnuOptionSetting", u"設定", &frmMain::mnuOptionSetting_Click);
+    mnuOptionSetting =
+        item(mnuOption, "mnuOptionSetting", u"設定", &frmMain::mnuOptionSetting_Click);
 
     mnuHelp = menu("mnuHelp", u"ﾍﾙﾌﾟ", nullptr);
-    mnuHelpVersion = item(mnuHelp, "mnuHelpVersion", u"ﾊﾞｰｼﾞｮﾝ情報", &frmMain::mnuHelpVersion_Click);
+    mnuHelpVersion =
+        item(mnuHelp, "mnuHelpVersion", u"ﾊﾞｰｼﾞｮﾝ情報", &frmMain::mnuHelpVersion_Click);
 
     // Keys, shown beside the captions. A key runs its item, and only while
     // the item's menu would offer it (see ShortcutGate).
@@ -281,18 +290,18 @@ void frmMain::Form_Load() {
     settings::BmpExePath = mdlIni::ReadIniString(
         settings::SettingsFilePath(), settings::kSettingsSection, settings::kBmpExeKey, QString());
     const settings::RememberedFolders kept = settings::ReadRememberedFolders();
-    folders_ = files::StartFolders(kept.open, kept.save, [](const QString& open, const QString& save) {
-        (void)settings::KeepRememberedFolders({open, save});
-    });
+    folders_ =
+        files::StartFolders(kept.open, kept.save, [](const QString& open, const QString& save) {
+            (void)settings::KeepRememberedFolders({open, save});
+        });
     Shape1->SetVisible(false);
 
     // The bar reaches far above and below any client area: three screen
     // heights, measured in 1/1440 inch, taken as pixels.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const float screenHeight =
-        screen ? static_cast<float>(screen->geometry().height() * 1440.0 /
-                                    screen->logicalDotsPerInchY())
-               : 0.0f;
+    const float screenHeight = screen ? static_cast<float>(screen->geometry().height() * 1440.0 /
+                                                           screen->logicalDotsPerInchY())
+                                      : 0.0f;
     lblSep->SetHeight(3 * screenHeight);
     lblSep->SetTop(-screenHeight);
     lblSep->SetLeft(ScaleWidth() / 2 - lblSep->Width() / 2);
@@ -377,13 +386,13 @@ void frmMain::mnuFileExit_Click() { close(); }
 // The source pane is laid out again also when nothing was loaded.
 void frmMain::mnuFileOpen_Click() {
     painter::EndLateSaveWatch();  // a late save must not replace the opened picture
-    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
-                  [this] { return files::AskPictureToOpen(this, folders_.ForOpening()); },
-                  [this](const QString& path) {
-                      return Remembered(
-                          files::LoadPictureFile(path, *Picture1, fileWork_.Runner()), path,
-                          false);
-                  });
+    commands_.Run(
+        {.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
+        [this] { return files::AskPictureToOpen(this, folders_.ForOpening()); },
+        [this](const QString& path) {
+            return Remembered(files::LoadPictureFile(path, *Picture1, fileWork_.Runner()), path,
+                              false);
+        });
 }
 
 // The file's form follows the filter chosen in the dialog.
@@ -404,8 +413,7 @@ void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
     painter::EndLateSaveWatch();
     const QString path = dropped.value(0);
     commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
-        return Remembered(files::LoadPictureFile(path, *Picture1, fileWork_.Runner()), path,
-                          false);
+        return Remembered(files::LoadPictureFile(path, *Picture1, fileWork_.Runner()), path, false);
     });
 }
 

@@ -31,8 +31,7 @@ void MoveSeparator(surface::Label& bar, float x, viewport::clsScrWindow& left,
 
 float DropPointToWindowX(const surface::PictureBox& frame, const surface::PictureBox* picture,
                          float x) {
-    const float border =
-        surface::ToInt16((frame.Width() - frame.ScaleWidth()) / 2.0).value_or(0);
+    const float border = surface::ToInt16((frame.Width() - frame.ScaleWidth()) / 2.0).value_or(0);
     const float inFrame = picture ? picture->Left() + x : x;
     return border + frame.Left() + inFrame;
 }

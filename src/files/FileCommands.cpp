@@ -18,19 +18,27 @@ constexpr int kPngFilterPair = 1;
 
 QString OpenPictureFilter() {
     return JoinedFilter({
-        QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)"), QStringLiteral("*.bmp"),
-        QStringLiteral("JPEG(*.jpg;*.jpeg;*.jpe)"), QStringLiteral("*.jpg;*.jpeg;*.jpe"),
-        QStringLiteral("ｱｲｺﾝ ﾌｧｲﾙ(*.ico)"), QStringLiteral("*.ico"),
-        QStringLiteral("PNG ﾌｧｲﾙ (*.png)"), QStringLiteral("*.png"),
-        QStringLiteral("全てのﾌｧｲﾙ"), QStringLiteral("*.*"),
+        QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)"),
+        QStringLiteral("*.bmp"),
+        QStringLiteral("JPEG(*.jpg;*.jpeg;*.jpe)"),
+        QStringLiteral("*.jpg;*.jpeg;*.jpe"),
+        QStringLiteral("ｱｲｺﾝ ﾌｧｲﾙ(*.ico)"),
+        QStringLiteral("*.ico"),
+        QStringLiteral("PNG ﾌｧｲﾙ (*.png)"),
+        QStringLiteral("*.png"),
+        QStringLiteral("全てのﾌｧｲﾙ"),
+        QStringLiteral("*.*"),
     });
 }
 
 QString SavePictureFilter() {
     return JoinedFilter({
-        QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)"), QStringLiteral("*.bmp"),
-        QStringLiteral("PNG ﾌｧｲﾙ (*.png)"), QStringLiteral("*.png"),
-        QStringLiteral("全てのﾌｧｲﾙ (*.*)"), QStringLiteral("*.*"),
+        QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)"),
+        QStringLiteral("*.bmp"),
+        QStringLiteral("PNG ﾌｧｲﾙ (*.png)"),
+        QStringLiteral("*.png"),
+        QStringLiteral("全てのﾌｧｲﾙ (*.*)"),
+        QStringLiteral("*.*"),
     });
 }
 

@@ -17,9 +17,7 @@ bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).i
 StartFolders::StartFolders(QString openFolder, QString saveFolder, Keep keep)
     : open_(std::move(openFolder)), save_(std::move(saveFolder)), keep_(std::move(keep)) {}
 
-QString StartFolders::ForOpening() const {
-    return IsFolder(open_) ? open_ : FirstStartFolder();
-}
+QString StartFolders::ForOpening() const { return IsFolder(open_) ? open_ : FirstStartFolder(); }
 
 QString StartFolders::ForSaving() const {
     if (IsFolder(save_)) return save_;

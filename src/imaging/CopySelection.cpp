@@ -25,7 +25,8 @@ float BorderOf(float outer, float client) {
 
 // Whole pixels as the picture box rounds its geometry.
 int Pixels(double value) {
-    return static_cast<int>(std::clamp<long long>(surface::RoundHalfEven(value), -(1LL << 30), 1LL << 30));
+    return static_cast<int>(
+        std::clamp<long long>(surface::RoundHalfEven(value), -(1LL << 30), 1LL << 30));
 }
 
 // The source pixel that lands on the work box's top-left corner, when the
@@ -41,7 +42,8 @@ std::optional<QPoint> CoveringCopyOrigin(const QImage& source, const surface::Pi
     const int columns = Pixels(shape.Width()), rows = Pixels(shape.Height());
     const bool covers = clientWidth > 0 && clientHeight > 0 && left >= 0 && top >= 0 &&
                         columns >= clientWidth && rows >= clientHeight &&
-                        left + clientWidth <= source.width() && top + clientHeight <= source.height();
+                        left + clientWidth <= source.width() &&
+                        top + clientHeight <= source.height();
     if (!covers) return std::nullopt;
     return QPoint(left, top);
 }
@@ -92,8 +94,7 @@ surface::Result CopySelection(surface::PictureBox& source, surface::PictureBox& 
         if (origin)
             kernels::CopyRegion(kernels::View(picture.image), origin->x(), origin->y(),
                                 kernels::View(drawing));
-        else
-            drawing.fill(work.BackColor().rgb());
+        else drawing.fill(work.BackColor().rgb());
     }
 
     if (origin) {

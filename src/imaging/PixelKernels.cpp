@@ -108,7 +108,8 @@ void MirrorBand(const ConstPixels& s, const Pixels& d, int y0, bool stream) {
     if (!piecesOnLines) {
         for (int r = 0; r < rows; ++r) {
             rightHalves[2 * r] = MirroredHalfWriter(d.Row(y0 + r) + 2 * w, stream);
-            rightHalves[2 * r + 1] = MirroredHalfWriter(d.Row(2 * h - 1 - (y0 + r)) + 2 * w, stream);
+            rightHalves[2 * r + 1] =
+                MirroredHalfWriter(d.Row(2 * h - 1 - (y0 + r)) + 2 * w, stream);
         }
     }
     for (int x0 = 0; x0 < w; x0 += kSide) {
@@ -138,7 +139,8 @@ void MirrorBand(const ConstPixels& s, const Pixels& d, int y0, bool stream) {
             for (const int k : {0, 1}) {
                 Pixel* out = d.Row(k == 0 ? y0 + r : 2 * h - 1 - (y0 + r));
                 CopyRow(out + x0, rowsOut[r], columns, stream);
-                if (piecesOnLines) ReverseRow(out + 2 * w - x0 - columns, rowsOut[r], columns, stream);
+                if (piecesOnLines)
+                    ReverseRow(out + 2 * w - x0 - columns, rowsOut[r], columns, stream);
                 else rightHalves[2 * r + k].Add(rowsOut[r], columns, lastColumns);
             }
         }

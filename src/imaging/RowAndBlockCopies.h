@@ -1,8 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 
 #include "imaging/PixelKernels.h"
@@ -59,7 +59,8 @@ struct LineSpan {
 
 inline LineSpan WholeLines(const Pixel* d, int n) {
     constexpr int kPixelsPerLine = int(kCacheLine / sizeof(Pixel));
-    const int misalignment = int((reinterpret_cast<std::uintptr_t>(d) % kCacheLine) / sizeof(Pixel));
+    const int misalignment =
+        int((reinterpret_cast<std::uintptr_t>(d) % kCacheLine) / sizeof(Pixel));
     const int head = std::min(n, misalignment == 0 ? 0 : kPixelsPerLine - misalignment);
     return {head, (n - head) / kPixelsPerLine * kPixelsPerLine};
 }
@@ -138,8 +139,8 @@ struct BlockOrder {
 // The column direction is a template parameter so that the inner loop has no
 // branch: the kernels spend their time here.
 template <bool Leftward>
-inline void TransposeBlockWith(const ConstPixels& s, BlockOrder order, Pixel* out, std::ptrdiff_t outStride,
-                               int outRows, int outColumns) {
+inline void TransposeBlockWith(const ConstPixels& s, BlockOrder order, Pixel* out,
+                               std::ptrdiff_t outStride, int outRows, int outColumns) {
     const std::ptrdiff_t rowStep = order.rowsUpward ? -s.stride : s.stride;
     const Pixel* firstRow = s.Row(order.firstRow);
     // Source row R(c), from its pixel at column C(0).
@@ -155,7 +156,8 @@ inline void TransposeBlockWith(const ConstPixels& s, BlockOrder order, Pixel* ou
         for (; r + 4 <= outRows; r += 4) {
             // The four columns C(r) .. C(r + 3), leftmost first in memory.
             const int left = Leftward ? -r - 3 : r;
-            Vec v0 = Load(in0 + left), v1 = Load(in1 + left), v2 = Load(in2 + left), v3 = Load(in3 + left);
+            Vec v0 = Load(in0 + left), v1 = Load(in1 + left), v2 = Load(in2 + left),
+                v3 = Load(in3 + left);
             if constexpr (Leftward) {
                 v0 = Reversed(v0);
                 v1 = Reversed(v1);
@@ -186,9 +188,10 @@ inline void TransposeBlockWith(const ConstPixels& s, BlockOrder order, Pixel* ou
     }
 }
 
-inline void TransposeBlock(const ConstPixels& s, BlockOrder order, Pixel* out, std::ptrdiff_t outStride,
-                           int outRows, int outColumns) {
-    if (order.columnsLeftward) TransposeBlockWith<true>(s, order, out, outStride, outRows, outColumns);
+inline void TransposeBlock(const ConstPixels& s, BlockOrder order, Pixel* out,
+                           std::ptrdiff_t outStride, int outRows, int outColumns) {
+    if (order.columnsLeftward)
+        TransposeBlockWith<true>(s, order, out, outStride, outRows, outColumns);
     else TransposeBlockWith<false>(s, order, out, outStride, outRows, outColumns);
 }
 

@@ -21,7 +21,8 @@ using parts::Pixel;
 // prefetcher serve far worse: rows a power of two apart share cache sets and
 // the lines fetched ahead evict each other.
 constexpr int kBandColumns = 64;  // destination columns (source rows) per band
-constexpr int kBlockRows = 16;    // destination rows (source columns) per block: one line of each source row
+constexpr int kBlockRows =
+    16;  // destination rows (source columns) per block: one line of each source row
 
 // Destination (i, j) = source (x(j), y(i)) on an h x w destination, where
 // x(j) = w - 1 - j when flipX, else j, and y(i) = h - 1 - i when flipY, else i.
@@ -46,13 +47,16 @@ void Transpose(ConstPixels s, Pixels d, bool flipX, bool flipY) {
                     if (rows == kBlockRows && columns == kBandColumns) {
                         // Whole blocks with their sizes known when compiled: the
                         // loops unroll.
-                        parts::TransposeBlock(s, order, block, kBandColumns, kBlockRows, kBandColumns);
+                        parts::TransposeBlock(s, order, block, kBandColumns, kBlockRows,
+                                              kBandColumns);
                         for (int r = 0; r < kBlockRows; ++r)
-                            parts::CopyRow(d.Row(j0 + r) + i0, block + r * kBandColumns, kBandColumns, stream);
+                            parts::CopyRow(d.Row(j0 + r) + i0, block + r * kBandColumns,
+                                           kBandColumns, stream);
                     } else {
                         parts::TransposeBlock(s, order, block, kBandColumns, rows, columns);
                         for (int r = 0; r < rows; ++r)
-                            parts::CopyRow(d.Row(j0 + r) + i0, block + r * kBandColumns, columns, stream);
+                            parts::CopyRow(d.Row(j0 + r) + i0, block + r * kBandColumns, columns,
+                                           stream);
                     }
                 }
             }

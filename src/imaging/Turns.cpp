@@ -52,12 +52,18 @@ Result Rebuild(PictureBox& picture, PictureBox& scratch, Kernel kernel, Shape sh
 
 Result Turn(TurnKind kind, PictureBox& picture, PictureBox& scratch) {
     switch (kind) {
-        case TurnKind::Clockwise90: return Turn90(picture, scratch);
-        case TurnKind::Clockwise180: return Turn180(picture, scratch);
-        case TurnKind::Clockwise270: return Turn270(picture, scratch);
-        case TurnKind::FlipLeftRight: return FlipLeftRight(picture, scratch);
-        case TurnKind::FlipTopBottom: return FlipTopBottom(picture, scratch);
-        case TurnKind::SwapXY: return SwapXY(picture, scratch);
+        case TurnKind::Clockwise90:
+            return Turn90(picture, scratch);
+        case TurnKind::Clockwise180:
+            return Turn180(picture, scratch);
+        case TurnKind::Clockwise270:
+            return Turn270(picture, scratch);
+        case TurnKind::FlipLeftRight:
+            return FlipLeftRight(picture, scratch);
+        case TurnKind::FlipTopBottom:
+            return FlipTopBottom(picture, scratch);
+        case TurnKind::SwapXY:
+            return SwapXY(picture, scratch);
     }
     return Result::NothingToDo();
 }

@@ -59,8 +59,9 @@ Result EditInPainter(surface::PictureBox& target, surface::StoredPicture picture
     }
     const QString file = folder.path + QString::fromUtf16(kTempFileName);
     if (const QString reason = WriteTempFile(picture, file); !reason.isEmpty()) {
-        return Result::Refused(Refusal::NotWritten,
-                               QStringLiteral("一時ﾌｧｲﾙを作成できません\n%1\n%2").arg(file, reason));
+        return Result::Refused(
+            Refusal::NotWritten,
+            QStringLiteral("一時ﾌｧｲﾙを作成できません\n%1\n%2").arg(file, reason));
     }
     const WrittenFile written = WrittenFile::Read(file);
 

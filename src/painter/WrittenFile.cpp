@@ -13,7 +13,8 @@ QByteArray ContentDigest(const QString& path) {
     const TempFileEntry entry = TempFileEntry::Open(path);
     if (!entry.IsOpen()) return {};
     QFile file;
-    if (!file.open(entry.Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
+    if (!file.open(entry.Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     if (!hash.addData(&file)) return {};
     return hash.result();

@@ -8,10 +8,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 #include "surface/ErrorReasons.h"
 

@@ -62,7 +62,8 @@ QString SettingsFilePath() {
 
 QString SettingsFileForWriting() {
     const QString file = SettingsFilePath();
-    if (settingsFilePathForTesting.isEmpty() && !file.isEmpty() && file == PerUserSettingsFilePath())
+    if (settingsFilePathForTesting.isEmpty() && !file.isEmpty() &&
+        file == PerUserSettingsFilePath())
         MakePrivateFolder(QFileInfo(file).absolutePath());
     return file;
 }

@@ -16,9 +16,7 @@ namespace {
 // The value comes back through a 256-byte buffer that ends in a NUL.
 constexpr qsizetype kMaxValueBytes = 255;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
@@ -76,7 +74,9 @@ void Classify(const QByteArray& bytes, IniLine& line, qsizetype contentBegin) {
 }
 
 // A byte-order mark written by a text editor is not part of the first line.
-qsizetype ByteOrderMarkSize(const QByteArray& bytes) { return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
+qsizetype ByteOrderMarkSize(const QByteArray& bytes) {
+    return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
 
 // The line that starts at `begin`.
 IniLine LineAt(const QByteArray& bytes, qsizetype begin, qsizetype bomSize) {
@@ -154,13 +154,15 @@ std::optional<QByteArray> ReadRegularFile(const QString& file) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
     QByteArray bytes = in.read(kMaxSettingsFileBytes + 1);
-    if (in.error() != QFileDevice::NoError || bytes.size() > kMaxSettingsFileBytes) return std::nullopt;
+    if (in.error() != QFileDevice::NoError || bytes.size() > kMaxSettingsFileBytes)
+        return std::nullopt;
     return bytes;
 }
 
 // The value of `key` in the first section named `section`, found line by
 // line without keeping the lines.
-std::optional<QByteArray> FindValue(const QByteArray& bytes, const QString& section, const QString& key) {
+std::optional<QByteArray> FindValue(const QByteArray& bytes, const QString& section,
+                                    const QString& key) {
     const qsizetype bomSize = ByteOrderMarkSize(bytes);
     bool inSection = false;
     for (qsizetype begin = 0; begin < bytes.size();) {
@@ -179,7 +181,8 @@ std::optional<QByteArray> FindValue(const QByteArray& bytes, const QString& sect
 // A file that nobody may write to is read-only, also for a user (root) whom
 // the system would let write it anyway.
 bool IsReadOnly(const QFileInfo& info) {
-    const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const auto anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     return !(info.permissions() & anyWrite) || !info.isWritable();
 }
 

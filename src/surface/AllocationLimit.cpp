@@ -7,10 +7,11 @@
 
 namespace surface {
 
-ScopedAllocationLimit::ScopedAllocationLimit(qint64 bytes) : saved_(QImageReader::allocationLimit()) {
+ScopedAllocationLimit::ScopedAllocationLimit(qint64 bytes)
+    : saved_(QImageReader::allocationLimit()) {
     constexpr qint64 kMegabyte = 1 << 20;
-    const qint64 megabytes = std::clamp<qint64>((bytes + kMegabyte - 1) / kMegabyte, 1,
-                                                std::numeric_limits<int>::max());
+    const qint64 megabytes =
+        std::clamp<qint64>((bytes + kMegabyte - 1) / kMegabyte, 1, std::numeric_limits<int>::max());
     QImageReader::setAllocationLimit(static_cast<int>(megabytes));
 }
 

@@ -41,8 +41,9 @@ struct Attempt {
     QString error;
 };
 
-Attempt ReadOnce(QIODevice& device, qint64 begin, const QByteArray& format, long long width, long long height,
-                 QImage::Format pixelFormat, QImageIOHandler::Transformations* orientation) {
+Attempt ReadOnce(QIODevice& device, qint64 begin, const QByteArray& format, long long width,
+                 long long height, QImage::Format pixelFormat,
+                 QImageIOHandler::Transformations* orientation) {
     Attempt attempt;
     if (!device.seek(begin)) {
         attempt.error = device.errorString();
@@ -74,11 +75,12 @@ Attempt ReadOnce(QIODevice& device, qint64 begin, const QByteArray& format, long
 
 }  // namespace
 
-DecodedPicture ReadIntoBlank(QIODevice& device, const QByteArray& format, long long width, long long height,
-                             int bytesPerPixel, qint64 begin) {
+DecodedPicture ReadIntoBlank(QIODevice& device, const QByteArray& format, long long width,
+                             long long height, int bytesPerPixel, qint64 begin) {
     DecodedPicture decoded;
     const ScopedAllocationLimit limit(PictureBytes(width, height, bytesPerPixel));
-    Attempt attempt = ReadOnce(device, begin, format, width, height, QImage::Format_Invalid, &decoded.orientation);
+    Attempt attempt = ReadOnce(device, begin, format, width, height, QImage::Format_Invalid,
+                               &decoded.orientation);
     if (!attempt.error.isEmpty()) {
         decoded.refusal = attempt.error;
         return decoded;

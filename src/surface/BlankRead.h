@@ -23,7 +23,7 @@ struct DecodedPicture {
 // is defined; where the decoder writes every pixel or fails, nothing is
 // written twice. Where the reader chooses another pixel format than it
 // announced, the file is read again into a blank of the format it chose.
-DecodedPicture ReadIntoBlank(QIODevice& device, const QByteArray& format, long long width, long long height,
-                             int bytesPerPixel, qint64 begin = 0);
+DecodedPicture ReadIntoBlank(QIODevice& device, const QByteArray& format, long long width,
+                             long long height, int bytesPerPixel, qint64 begin = 0);
 
 }  // namespace surface

@@ -36,7 +36,7 @@ void WriteHeader(char* at, const QImage& image, qint64 fileSize) {
     Put<quint16>(at, 0);  // reserved
     Put<quint16>(at, 0);
     Put<quint32>(at, static_cast<quint32>(kHeaderBytes));  // where the rows start
-    Put<quint32>(at, 40);                                   // size of the information header
+    Put<quint32>(at, 40);                                  // size of the information header
     Put<qint32>(at, image.width());
     Put<qint32>(at, image.height());  // positive: the bottom row comes first
     Put<quint16>(at, 1);              // planes
@@ -65,14 +65,15 @@ void ToBgrBytes(const std::uint32_t* in, int x, int width, char* out) {
 // each 16-byte store reaches 4 bytes past its 12, which the next store or the
 // bytes after it overwrite, so it stops 16 bytes before the row's end: no
 // store reaches into the next row, which another thread may be writing.
-__attribute__((target("ssse3"))) void ToBgrRowShuffled(const std::uint32_t* in, int width, char* out,
-                                                      qsizetype rowBytes) {
+__attribute__((target("ssse3"))) void ToBgrRowShuffled(const std::uint32_t* in, int width,
+                                                       char* out, qsizetype rowBytes) {
     const __m128i gather = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     int x = 0;
     char* o = out;
     for (; x + 4 <= width && (o - out) + 16 <= rowBytes; x += 4, o += 12)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
-                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), gather));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(o),
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), gather));
     ToBgrBytes(in, x, width, o);
 }
 
@@ -107,13 +108,15 @@ void ConvertRows(const QImage& image, int first, int last, char* out) {
     const int width = image.width(), height = image.height();
     const qsizetype rowBytes = RowBytes(width);
     const bool native = IsNativelyWritten(image.format());
-    const QImage::Format target = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const QImage::Format target =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     // File rows first .. last - 1 are picture rows height - first - 1 down to
     // height - last: a run of picture rows starting at `top`.
     const int top = height - last, count = last - first;
     QImage converted;
     if (!native) {
-        const QImage rows(image.constScanLine(top), width, count, image.bytesPerLine(), image.format());
+        const QImage rows(image.constScanLine(top), width, count, image.bytesPerLine(),
+                          image.format());
         converted = rows.convertToFormat(target);
     }
     for (int k = 0; k < count; ++k) {
@@ -154,7 +157,9 @@ BmpEncoding EncodeBmp(const QImage& image, const ByteSink& sink, qsizetype block
     for (int first = 0; first < height; first += rowsPerBlock) {
         const int rows = std::min(rowsPerBlock, height - first);
         char* out = block.data() + offset;
-        ParallelRows(rows, rowBytes, [&](int a, int b) { ConvertRows(image, first + a, first + b, out + a * rowBytes); });
+        ParallelRows(rows, rowBytes, [&](int a, int b) {
+            ConvertRows(image, first + a, first + b, out + a * rowBytes);
+        });
         if (!sink(block.data(), offset + rows * rowBytes)) return BmpEncoding::Stopped;
         offset = 0;
     }

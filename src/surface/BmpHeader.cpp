@@ -28,11 +28,16 @@ bool IsKnownDepth(int bits) {
 
 bool CompressionFitsDepth(quint32 compression, int bits) {
     switch (compression) {
-    case BmpHeader::Rgb: return true;
-    case BmpHeader::Rle8: return bits == 8;
-    case BmpHeader::Rle4: return bits == 4;
-    case BmpHeader::BitFields: return bits == 16 || bits == 32;
-    default: return false;
+        case BmpHeader::Rgb:
+            return true;
+        case BmpHeader::Rle8:
+            return bits == 8;
+        case BmpHeader::Rle4:
+            return bits == 4;
+        case BmpHeader::BitFields:
+            return bits == 16 || bits == 32;
+        default:
+            return false;
     }
 }
 
@@ -78,8 +83,8 @@ BmpHeaderCheck CheckBmpHeader(QByteArrayView head) {
         h.compression = Le32(head, 30);
         coloursUsed = Le32(head, 46);
     }
-    if (planes != 1 || !IsKnownDepth(h.bitsPerPixel) || !CompressionFitsDepth(h.compression, h.bitsPerPixel) ||
-        h.width <= 0 || h.height == 0) {
+    if (planes != 1 || !IsKnownDepth(h.bitsPerPixel) ||
+        !CompressionFitsDepth(h.compression, h.bitsPerPixel) || h.width <= 0 || h.height == 0) {
         check.refusal = BrokenHeader();
         return check;
     }

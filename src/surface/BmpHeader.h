@@ -13,10 +13,10 @@ struct BmpHeader {
     enum Compression : quint32 { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
 
     long long width = 0;
-    long long height = 0;      // rows, whichever way the file stores them
+    long long height = 0;  // rows, whichever way the file stores them
     int bitsPerPixel = 0;
     quint32 compression = Rgb;
-    qint64 pixelsBegin = 0;    // where the reader starts on the pixel data
+    qint64 pixelsBegin = 0;  // where the reader starts on the pixel data
 
     bool IsRunLength() const { return compression == Rle8 || compression == Rle4; }
     // The bytes of pixel data an uncompressed file of this size holds.

@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 #include "surface/ErrorReasons.h"
 

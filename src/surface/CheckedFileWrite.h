@@ -70,7 +70,7 @@ private:
 };
 
 struct WriteResult {
-    QString reason;  // empty when every byte is in the file; else why not, for the user
+    QString reason;          // empty when every byte is in the file; else why not, for the user
     bool cancelled = false;  // the write was stopped through its progress
     bool ok() const { return reason.isEmpty(); }
 };

@@ -68,31 +68,31 @@ std::optional<QString> KnownSaveFileText(const QString& text) {
 QString ImageReadReason(QImageReader::ImageReaderError error, const QString& toolkitText,
                         bool reachedEnd) {
     switch (error) {
-    case QImageReader::FileNotFoundError:
-        return QStringLiteral("ﾌｧｲﾙが見つかりません");
-    case QImageReader::DeviceError:
-        return QStringLiteral("ﾌｧｲﾙを読み取れません");
-    case QImageReader::UnsupportedFormatError:
-        return QStringLiteral("対応していない画像形式です");
-    case QImageReader::InvalidDataError:
-        return reachedEnd ? QStringLiteral("画像のﾃﾞｰﾀが途中で終わっています")
-                          : QStringLiteral("画像のﾃﾞｰﾀが壊れています");
-    case QImageReader::UnknownError:
-        break;
+        case QImageReader::FileNotFoundError:
+            return QStringLiteral("ﾌｧｲﾙが見つかりません");
+        case QImageReader::DeviceError:
+            return QStringLiteral("ﾌｧｲﾙを読み取れません");
+        case QImageReader::UnsupportedFormatError:
+            return QStringLiteral("対応していない画像形式です");
+        case QImageReader::InvalidDataError:
+            return reachedEnd ? QStringLiteral("画像のﾃﾞｰﾀが途中で終わっています")
+                              : QStringLiteral("画像のﾃﾞｰﾀが壊れています");
+        case QImageReader::UnknownError:
+            break;
     }
     return toolkitText;
 }
 
 QString ImageWriteReason(QImageWriter::ImageWriterError error, const QString& toolkitText) {
     switch (error) {
-    case QImageWriter::DeviceError:
-        return QStringLiteral("ﾌｧｲﾙに書き込めません");
-    case QImageWriter::UnsupportedFormatError:
-        return QStringLiteral("対応していない画像形式です");
-    case QImageWriter::InvalidImageError:
-        return QStringLiteral("この画像は保存できません");
-    case QImageWriter::UnknownError:
-        break;
+        case QImageWriter::DeviceError:
+            return QStringLiteral("ﾌｧｲﾙに書き込めません");
+        case QImageWriter::UnsupportedFormatError:
+            return QStringLiteral("対応していない画像形式です");
+        case QImageWriter::InvalidImageError:
+            return QStringLiteral("この画像は保存できません");
+        case QImageWriter::UnknownError:
+            break;
     }
     return toolkitText;
 }

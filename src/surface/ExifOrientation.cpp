@@ -13,14 +13,22 @@ constexpr qsizetype kEntryBytes = 12;
 QImageIOHandler::Transformations FromTagValue(quint16 value) {
     using T = QImageIOHandler;
     switch (value) {
-    case 2: return T::TransformationMirror;
-    case 3: return T::TransformationRotate180;
-    case 4: return T::TransformationFlip;
-    case 5: return T::TransformationFlipAndRotate90;
-    case 6: return T::TransformationRotate90;
-    case 7: return T::TransformationMirrorAndRotate90;
-    case 8: return T::TransformationRotate270;
-    default: return T::TransformationNone;
+        case 2:
+            return T::TransformationMirror;
+        case 3:
+            return T::TransformationRotate180;
+        case 4:
+            return T::TransformationFlip;
+        case 5:
+            return T::TransformationFlipAndRotate90;
+        case 6:
+            return T::TransformationRotate90;
+        case 7:
+            return T::TransformationMirrorAndRotate90;
+        case 8:
+            return T::TransformationRotate270;
+        default:
+            return T::TransformationNone;
     }
 }
 

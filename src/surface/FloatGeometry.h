@@ -17,10 +17,24 @@ public:
     float Top() const { return top_; }
     float Width() const { return width_; }
     float Height() const { return height_; }
-    void SetLeft(float left) { left_ = left; Place(); }
-    void SetTop(float top) { top_ = top; Place(); }
-    void SetWidth(float width) { width_ = width; Place(); Resized(); }
-    void SetHeight(float height) { height_ = height; Place(); Resized(); }
+    void SetLeft(float left) {
+        left_ = left;
+        Place();
+    }
+    void SetTop(float top) {
+        top_ = top;
+        Place();
+    }
+    void SetWidth(float width) {
+        width_ = width;
+        Place();
+        Resized();
+    }
+    void SetHeight(float height) {
+        height_ = height;
+        Place();
+        Resized();
+    }
 
     bool Visible() const { return !this->isHidden(); }
     void SetVisible(bool visible) { this->setVisible(visible); }

@@ -27,7 +27,8 @@ qint64 RowBytes(long long width, int bits) { return (width * bits + 31) / 32 * 4
 
 // Sides and depth as the toolkit's icon reader takes them: the directory's
 // sides, or the header's where the directory says 0 (256 or more).
-void CheckBitmap(QIODevice& device, const QByteArray& entryBytes, qint64 fileBytes, IconEntry& entry) {
+void CheckBitmap(QIODevice& device, const QByteArray& entryBytes, qint64 fileBytes,
+                 IconEntry& entry) {
     const QByteArray header = ReadAt(device, entry.offset, kBitmapHeaderBytes);
     if (header.size() < kBitmapHeaderBytes) {
         entry.refusal = BrokenImage();
@@ -41,8 +42,10 @@ void CheckBitmap(QIODevice& device, const QByteArray& entryBytes, qint64 fileByt
     entry.width = directoryWidth != 0 ? directoryWidth : LeS32(header, 4);
     entry.height = directoryHeight != 0 ? directoryHeight : LeS32(header, 8) / 2;
     const quint32 coloursUsed = Le32(header, 32);
-    const qint64 colours = entry.bitsPerPixel <= 8 ? (coloursUsed != 0 ? coloursUsed : 1 << entry.bitsPerPixel) : 0;
-    if (!IsKnownDepth(entry.bitsPerPixel) || colours > 256 || entry.width <= 0 || entry.height <= 0) {
+    const qint64 colours =
+        entry.bitsPerPixel <= 8 ? (coloursUsed != 0 ? coloursUsed : 1 << entry.bitsPerPixel) : 0;
+    if (!IsKnownDepth(entry.bitsPerPixel) || colours > 256 || entry.width <= 0 ||
+        entry.height <= 0) {
         entry.refusal = BrokenImage();
         return;
     }
@@ -53,9 +56,11 @@ void CheckBitmap(QIODevice& device, const QByteArray& entryBytes, qint64 fileByt
     // Header, palette, colour masks, colour rows, then the rows of the
     // transparency mask: the reader fails without every byte of them.
     const qint64 masks = entry.bitsPerPixel == 16 && entry.compression == 3 ? 12 : 0;
-    const qint64 needed = kBitmapHeaderBytes + colours * 4 + masks +
-                          (RowBytes(entry.width, entry.bitsPerPixel) + RowBytes(entry.width, 1)) * entry.height;
-    if (needed > fileBytes - entry.offset) entry.refusal = LargerThanFile(entry.width, entry.height, fileBytes);
+    const qint64 needed =
+        kBitmapHeaderBytes + colours * 4 + masks +
+        (RowBytes(entry.width, entry.bitsPerPixel) + RowBytes(entry.width, 1)) * entry.height;
+    if (needed > fileBytes - entry.offset)
+        entry.refusal = LargerThanFile(entry.width, entry.height, fileBytes);
 }
 
 void CheckPngImage(QIODevice& device, qint64 fileBytes, IconEntry& entry) {
@@ -75,12 +80,14 @@ IconDirectory ReadIconDirectory(QIODevice& device, qint64 fileBytes) {
     const QByteArray head = ReadAt(device, 0, kDirectoryBytes);
     const int type = head.size() == kDirectoryBytes ? Le16(head, 2) : 0;
     const int count = head.size() == kDirectoryBytes ? Le16(head, 4) : 0;
-    if (head.size() < kDirectoryBytes || Le16(head, 0) != 0 || (type != 1 && type != 2) || count == 0) {
+    if (head.size() < kDirectoryBytes || Le16(head, 0) != 0 || (type != 1 && type != 2) ||
+        count == 0) {
         directory.refusal = Unreadable(QStringLiteral("ｱｲｺﾝの目録が正しくありません"));
         return directory;
     }
     for (int i = 0; i < count; ++i) {
-        const QByteArray entryBytes = ReadAt(device, kDirectoryBytes + i * kEntryBytes, kEntryBytes);
+        const QByteArray entryBytes =
+            ReadAt(device, kDirectoryBytes + i * kEntryBytes, kEntryBytes);
         if (entryBytes.size() < kEntryBytes) break;
         IconEntry entry;
         entry.index = i;
@@ -99,10 +106,11 @@ IconDirectory ReadIconDirectory(QIODevice& device, qint64 fileBytes) {
         directory.refusal = Unreadable(QStringLiteral("ｱｲｺﾝの目録が正しくありません"));
         return directory;
     }
-    std::stable_sort(directory.entries.begin(), directory.entries.end(), [](const IconEntry& a, const IconEntry& b) {
-        if (a.Area() != b.Area()) return a.Area() > b.Area();
-        return a.bitsPerPixel > b.bitsPerPixel;
-    });
+    std::stable_sort(directory.entries.begin(), directory.entries.end(),
+                     [](const IconEntry& a, const IconEntry& b) {
+                         if (a.Area() != b.Area()) return a.Area() > b.Area();
+                         return a.bitsPerPixel > b.bitsPerPixel;
+                     });
     return directory;
 }
 

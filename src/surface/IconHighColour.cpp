@@ -23,7 +23,8 @@ qint64 RowBytes(long long width, int bits) { return (width * bits + 31) / 32 * 4
 // Mask bit 1 lets the background show: the pixel becomes transparent.
 void ApplyTransparencyMask(QImage& image, const QByteArray& mask, qint64 maskRowBytes) {
     for (int y = 0; y < image.height(); ++y) {
-        const char* bits = mask.constData() + (image.height() - 1 - y) * maskRowBytes;  // bottom row first
+        const char* bits =
+            mask.constData() + (image.height() - 1 - y) * maskRowBytes;  // bottom row first
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             if ((static_cast<uchar>(bits[x >> 3]) >> (7 - (x & 7))) & 1) line[x] = 0;
@@ -38,7 +39,8 @@ QImage ReadHighColourIconImage(QIODevice& device, const IconEntry& entry) {
     const qint64 colourBytes = RowBytes(entry.width, 16) * entry.height;
     const qint64 maskRowBytes = RowBytes(entry.width, 1);
     const qint64 maskBytes = maskRowBytes * entry.height;
-    const QByteArray image = bytes::ReadAt(device, entry.offset, kHeaderBytes + masks + colourBytes + maskBytes);
+    const QByteArray image =
+        bytes::ReadAt(device, entry.offset, kHeaderBytes + masks + colourBytes + maskBytes);
     if (image.size() < kHeaderBytes + masks + colourBytes + maskBytes) return {};
 
     // The icon's header counts the mask's rows in its height, and may leave
@@ -66,4 +68,3 @@ QImage ReadHighColourIconImage(QIODevice& device, const IconEntry& entry) {
 }
 
 }  // namespace surface
-

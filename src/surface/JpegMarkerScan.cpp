@@ -140,7 +140,8 @@ void ReadFrame(int marker, const QByteArray& segment, JpegLayout& layout) {
         const int h = sampling >> 4, v = sampling & 0x0F;
         qint64 blocks = 0;
         if (h > 0 && v > 0) {  // else a frame the decoder refuses anyway
-            blocks = CeilDiv(CeilDiv(layout.width * h, maxH), 8) * CeilDiv(CeilDiv(layout.height * v, maxV), 8);
+            blocks = CeilDiv(CeilDiv(layout.width * h, maxH), 8) *
+                     CeilDiv(CeilDiv(layout.height * v, maxV), 8);
         }
         layout.components.append({id, blocks});
     }
@@ -185,7 +186,8 @@ JpegLayout ScanJpegMarkers(QIODevice& device) {
         if (payload < 0) break;
         if (marker == 0xDA) {
             layout.blockPasses += BlocksOfScan(in.Take(payload), layout);
-            if (++layout.scans > kMaxJpegScans || layout.blockPasses > kMaxJpegPassesPerBlock * layout.Blocks()) {
+            if (++layout.scans > kMaxJpegScans ||
+                layout.blockPasses > kMaxJpegPassesPerBlock * layout.Blocks()) {
                 layout.tooManyScans = true;
                 break;
             }
@@ -208,9 +210,11 @@ JpegLayout ScanJpegMarkers(QIODevice& device) {
 
 QString JpegRefusal(const JpegLayout& layout, qint64 fileBytes) {
     if (layout.tooManyScans)
-        return Unreadable(QStringLiteral("JPEG のｽｷｬﾝが多すぎます: ｽｷｬﾝは%1まで、同じ画素を読み直すのは%2回までです")
-                              .arg(kMaxJpegScans)
-                              .arg(kMaxJpegPassesPerBlock));
+        return Unreadable(
+            QStringLiteral(
+                "JPEG のｽｷｬﾝが多すぎます: ｽｷｬﾝは%1まで、同じ画素を読み直すのは%2回までです")
+                .arg(kMaxJpegScans)
+                .arg(kMaxJpegPassesPerBlock));
     if (layout.huffman && layout.width > 0 && layout.height > 0 &&
         layout.codedBytes * 8 < layout.MinimumCodedBits())
         return LargerThanFile(layout.width, layout.height, fileBytes);

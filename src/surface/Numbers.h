@@ -38,8 +38,8 @@ inline constexpr int kMaxPictureSide = 32767;
 inline constexpr long long kMaxPicturePixels = 268435456LL;  // 16384 * 16384
 
 inline bool FitsPictureLimits(long long width, long long height) {
-    return width >= 0 && height >= 0 && width <= kMaxPictureSide &&
-           height <= kMaxPictureSide && width * height <= kMaxPicturePixels;
+    return width >= 0 && height >= 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
 }
 
 }  // namespace surface

@@ -155,7 +155,8 @@ void ParallelRows(int count, std::int64_t bytesPerItem,
     const auto firstItem = [&](std::int64_t k) {
         return static_cast<int>(std::min<std::int64_t>(count, k * units / pieces * step));
     };
-    Pool::Instance().Run(static_cast<int>(pieces), static_cast<int>(std::min<std::int64_t>(threads, pieces)) - 1,
+    Pool::Instance().Run(static_cast<int>(pieces),
+                         static_cast<int>(std::min<std::int64_t>(threads, pieces)) - 1,
                          [&](int k) { body(firstItem(k), firstItem(k + 1)); });
 }
 

@@ -123,7 +123,8 @@ float ContainerScaleHeight(const QWidget* container) {
 }
 
 PictureBox::PictureBox(QWidget* container, Border border)
-    : FloatGeometry<QWidget>(container), border_(border),
+    : FloatGeometry<QWidget>(container),
+      border_(border),
       backColor_(palette().color(QPalette::Window)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     width_ = 1;
@@ -295,7 +296,8 @@ long PictureBox::Point(float x, float y) const {
 void PictureBox::PSet(float x, float y, long colour) {
     QImage& target = ImageForDrawing();
     const int px = ToPixels(x), py = ToPixels(y);
-    if (target.isNull() || px < 0 || py < 0 || px >= target.width() || py >= target.height()) return;
+    if (target.isNull() || px < 0 || py < 0 || px >= target.width() || py >= target.height())
+        return;
     reinterpret_cast<QRgb*>(target.scanLine(py))[px] = FromColourValue(colour);
     update();
 }
@@ -324,7 +326,8 @@ void PictureBox::paintEvent(QPaintEvent* event) {
         const QRect outer = rect();
         painter.fillRect(outer, palette().color(QPalette::Mid));
         painter.fillRect(outer.adjusted(b / 2, b / 2, 0, 0), palette().color(QPalette::Light));
-        painter.fillRect(outer.adjusted(b / 2, b / 2, -b / 2, -b / 2), palette().color(QPalette::Dark));
+        painter.fillRect(outer.adjusted(b / 2, b / 2, -b / 2, -b / 2),
+                         palette().color(QPalette::Dark));
     }
     const QRect client(b, b, ClientPixels().width(), ClientPixels().height());
     const QRect exposed = event->rect() & client;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QMimeData>
 #include <QImage>
+#include <QMimeData>
 #include <QStringList>
 #include <QWidget>
 

@@ -68,9 +68,11 @@ LoadResult LoadPicture(const QString& path) {
     // are pictures.
     const QFileInfo info(path);
     if (!info.exists()) return {{}, QStringLiteral("ﾌｧｲﾙが見つかりません")};
-    if (!info.isFile()) return {{}, QStringLiteral("画像として読み込めません\n(ﾌｧｲﾙではありません)")};
+    if (!info.isFile())
+        return {{}, QStringLiteral("画像として読み込めません\n(ﾌｧｲﾙではありません)")};
     // The reader would call an unreadable file "not found".
-    if (!info.isReadable()) return {{}, QStringLiteral("ﾌｧｲﾙを開けません\n(読み取りが許可されていません)")};
+    if (!info.isReadable())
+        return {{}, QStringLiteral("ﾌｧｲﾙを開けません\n(読み取りが許可されていません)")};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {{}, QStringLiteral("ﾌｧｲﾙを開けません\n(%1)").arg(file.errorString())};
@@ -82,7 +84,8 @@ QString SavePicture(const StoredPicture& picture, const QString& path, FileKind 
     const QImage& image = picture.image;
     if (const QString refused = Unsavable(image); !refused.isEmpty()) return refused;
     if (picture.fromIcon && (image.width() > kMaxIconSide || image.height() > kMaxIconSide))
-        return QStringLiteral("ｱｲｺﾝとして保存できる大きさ (%1 × %1 ﾋﾟｸｾﾙ) を超えています").arg(kMaxIconSide);
+        return QStringLiteral("ｱｲｺﾝとして保存できる大きさ (%1 × %1 ﾋﾟｸｾﾙ) を超えています")
+            .arg(kMaxIconSide);
 
     const WriteResult written = EncodesAsBmp(image.format()) && !picture.fromIcon
                                     ? WriteBmp(image, path, kind, progress)

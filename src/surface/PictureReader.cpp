@@ -46,7 +46,8 @@ QImage Oriented(const QImage& image, QImageIOHandler::Transformations orientatio
 
 // The program's form of a decoded picture.
 LoadResult Finish(QImage image, QImageIOHandler::Transformations orientation, bool fromIcon) {
-    if (!FitsPictureLimits(image.width(), image.height())) return Refused(TooLarge(image.width(), image.height()));
+    if (!FitsPictureLimits(image.width(), image.height()))
+        return Refused(TooLarge(image.width(), image.height()));
     const QImage::Format wanted =
         image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     if (image.format() != wanted) image = std::move(image).convertToFormat(wanted);
@@ -70,15 +71,21 @@ LoadResult ReadBmp(QIODevice& file, qint64 fileBytes) {
     const BmpHeaderCheck check = CheckBmpHeader(bytes::ReadAt(file, 0, kBmpHeadBytes));
     if (!check.refusal.isEmpty()) return Refused(check.refusal);
     const BmpHeader& header = check.header;
-    if (!FitsPictureLimits(header.width, header.height)) return Refused(TooLarge(header.width, header.height));
-    if (const QString reason = BmpHoldsClaim(header, fileBytes); !reason.isEmpty()) return Refused(reason);
-    if (!header.IsRunLength()) return Finish(ReadIntoBlank(file, "bmp", header.width, header.height, 4), false);
+    if (!FitsPictureLimits(header.width, header.height))
+        return Refused(TooLarge(header.width, header.height));
+    if (const QString reason = BmpHoldsClaim(header, fileBytes); !reason.isEmpty())
+        return Refused(reason);
+    if (!header.IsRunLength())
+        return Finish(ReadIntoBlank(file, "bmp", header.width, header.height, 4), false);
 
     RunLengthGuardedData guarded;
     switch (guarded.Read(file, std::min(fileBytes, UsefulRunLengthBytes(header)))) {
-    case RunLengthGuardedData::Outcome::Read: break;
-    case RunLengthGuardedData::Outcome::NoMemory: return Refused(OutOfMemory());
-    case RunLengthGuardedData::Outcome::ReadFailed: return Refused(CannotReadFile(file));
+        case RunLengthGuardedData::Outcome::Read:
+            break;
+        case RunLengthGuardedData::Outcome::NoMemory:
+            return Refused(OutOfMemory());
+        case RunLengthGuardedData::Outcome::ReadFailed:
+            return Refused(CannotReadFile(file));
     }
     QBuffer buffer;
     buffer.setData(guarded.Bytes());
@@ -89,8 +96,10 @@ LoadResult ReadBmp(QIODevice& file, qint64 fileBytes) {
 LoadResult ReadJpeg(QIODevice& file, qint64 fileBytes) {
     if (!file.seek(0)) return Refused(CannotReadFile(file));
     const JpegLayout layout = ScanJpegMarkers(file);
-    if (!FitsPictureLimits(layout.width, layout.height)) return Refused(TooLarge(layout.width, layout.height));
-    if (const QString reason = JpegRefusal(layout, fileBytes); !reason.isEmpty()) return Refused(reason);
+    if (!FitsPictureLimits(layout.width, layout.height))
+        return Refused(TooLarge(layout.width, layout.height));
+    if (const QString reason = JpegRefusal(layout, fileBytes); !reason.isEmpty())
+        return Refused(reason);
     DecodedPicture decoded = ReadIntoBlank(file, "jpeg", layout.width, layout.height, 4);
     // The toolkit looks for the tag in the first APP1 segment only.
     decoded.orientation = OrientationFromExif(layout.exif);
@@ -101,13 +110,15 @@ LoadResult ReadPng(QIODevice& file, qint64 fileBytes) {
     const PngCheck check = CheckPng(file, 0, fileBytes, fileBytes);
     if (!check.refusal.isEmpty()) return Refused(check.refusal);
     const PngLayout& png = check.layout;
-    return Finish(ReadIntoBlank(file, "png", png.width, png.height, png.DecodedBytesPerPixel()), false);
+    return Finish(ReadIntoBlank(file, "png", png.width, png.height, png.DecodedBytesPerPixel()),
+                  false);
 }
 
 LoadResult ReadIconImage(QIODevice& file, const IconEntry& entry) {
     if (entry.kind == IconEntry::Kind::Png) {
         // Checked with the directory; read like a PNG file, into a blank.
-        return Finish(ReadIntoBlank(file, "png", entry.width, entry.height, entry.decodedBytesPerPixel, entry.offset),
+        return Finish(ReadIntoBlank(file, "png", entry.width, entry.height,
+                                    entry.decodedBytesPerPixel, entry.offset),
                       true);
     }
     if (entry.bitsPerPixel == 16) {
@@ -115,11 +126,13 @@ LoadResult ReadIconImage(QIODevice& file, const IconEntry& entry) {
         if (image.isNull()) return Refused(Unreadable(QStringLiteral("ｱｲｺﾝの画像が壊れています")));
         return Finish(std::move(image), QImageIOHandler::TransformationNone, true);
     }
-    const ScopedAllocationLimit limit(PictureBytes(entry.width, entry.height, entry.decodedBytesPerPixel));
+    const ScopedAllocationLimit limit(
+        PictureBytes(entry.width, entry.height, entry.decodedBytesPerPixel));
     if (!file.seek(0)) return Refused(CannotReadFile(file));
     QImageReader reader(&file, "ico");
     QImage image;
-    if (!reader.jumpToImage(entry.index) || !reader.read(&image)) return Refused(ReaderRefusal(reader));
+    if (!reader.jumpToImage(entry.index) || !reader.read(&image))
+        return Refused(ReaderRefusal(reader));
     return Finish(std::move(image), QImageIOHandler::TransformationNone, true);
 }
 

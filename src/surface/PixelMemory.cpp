@@ -48,7 +48,8 @@ Mapping MapAlignedToHugePages(qsizetype bytes) {
         RoundUp(static_cast<qsizetype>(reinterpret_cast<std::uintptr_t>(start)), kHugePage));
     if (aligned > start) munmap(start, static_cast<size_t>(aligned - start));
     char* end = start + length + kHugePage;
-    if (end > aligned + length) munmap(aligned + length, static_cast<size_t>(end - (aligned + length)));
+    if (end > aligned + length)
+        munmap(aligned + length, static_cast<size_t>(end - (aligned + length)));
     // Refused where the system has no huge pages: ordinary pages then.
     (void)madvise(aligned, static_cast<size_t>(length), MADV_HUGEPAGE);
     return {aligned, length};
@@ -76,7 +77,8 @@ void Touch(const Mapping& mapping, bool huge) {
         pages, page,
         [base, page, pattern](int first, int last) {
             if (pattern >= 0) {
-                std::memset(base + first * page, pattern, static_cast<size_t>((last - first) * page));
+                std::memset(base + first * page, pattern,
+                            static_cast<size_t>((last - first) * page));
                 return;
             }
             for (int p = first; p < last; ++p) static_cast<volatile char*>(base)[p * page] = 0;

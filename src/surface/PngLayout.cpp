@@ -17,12 +17,18 @@ constexpr qint64 kMaxDeflateExpansion = 1032;
 int ChannelsOf(int colourType, int bitDepth) {
     const bool eightOrSixteen = bitDepth == 8 || bitDepth == 16;
     switch (colourType) {
-    case 0: return (bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || eightOrSixteen) ? 1 : 0;
-    case 2: return eightOrSixteen ? 3 : 0;
-    case 3: return (bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8) ? 1 : 0;
-    case 4: return eightOrSixteen ? 2 : 0;
-    case 6: return eightOrSixteen ? 4 : 0;
-    default: return 0;
+        case 0:
+            return (bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || eightOrSixteen) ? 1 : 0;
+        case 2:
+            return eightOrSixteen ? 3 : 0;
+        case 3:
+            return (bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8) ? 1 : 0;
+        case 4:
+            return eightOrSixteen ? 2 : 0;
+        case 6:
+            return eightOrSixteen ? 4 : 0;
+        default:
+            return 0;
     }
 }
 
@@ -63,7 +69,8 @@ PngCheck CheckPng(QIODevice& device, qint64 begin, qint64 length, qint64 fileByt
         if (chunkHead.size() < kChunkHeadBytes) break;
         const qint64 dataLength = bytes::Be32(chunkHead, 0);
         const QByteArray type = chunkHead.mid(4, 4);
-        if (type == "IDAT") png.compressedBytes += std::min(dataLength, end - (chunk + kChunkHeadBytes));
+        if (type == "IDAT")
+            png.compressedBytes += std::min(dataLength, end - (chunk + kChunkHeadBytes));
         if (type == "IEND") break;
         chunk += kChunkHeadBytes + dataLength + kChunkCrcBytes;
     }

@@ -40,7 +40,9 @@ struct MainWindowProbe {
         return nullptr;
     }
 
-    surface::ScrollBar* Bar(const char* name) const { return Named<surface::ScrollBar>(form, name); }
+    surface::ScrollBar* Bar(const char* name) const {
+        return Named<surface::ScrollBar>(form, name);
+    }
 
     const app::frmMain& form;
     surface::PictureBox* Picture1m = Named<surface::PictureBox>(form, "Picture1m");
@@ -50,7 +52,8 @@ struct MainWindowProbe {
     surface::PictureBox* Picture2m = Named<surface::PictureBox>(form, "Picture2m");
     surface::PictureBox* Picture2 = Named<surface::PictureBox>(form, "Picture2");
     surface::PictureBox* pctTmp = Named<surface::PictureBox>(form, "pctTmp");
-    surface::RepeatingPictureBox* pctRepeat = Named<surface::RepeatingPictureBox>(form, "pctRepeat");
+    surface::RepeatingPictureBox* pctRepeat =
+        Named<surface::RepeatingPictureBox>(form, "pctRepeat");
 
     QMenu* mnuFile = Named<QMenu>(form, "mnuFile");
     QAction* mnuFileOpen = Named<QAction>(form, "mnuFileOpen");

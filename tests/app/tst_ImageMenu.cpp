@@ -37,9 +37,15 @@ struct ImageMenuWindow {
 
 void Choose(ImageMenuWindow& f, Item item, int index = 0) {
     switch (item) {
-        case Item::Prismule: f.w.mnuChangePrismule->trigger(); break;
-        case Item::Tile: f.w.mnuChangeTile->trigger(); break;
-        case Item::Turn: f.w.mnuTurnChild[index]->trigger(); break;
+        case Item::Prismule:
+            f.w.mnuChangePrismule->trigger();
+            break;
+        case Item::Tile:
+            f.w.mnuChangeTile->trigger();
+            break;
+        case Item::Turn:
+            f.w.mnuTurnChild[index]->trigger();
+            break;
     }
 }
 

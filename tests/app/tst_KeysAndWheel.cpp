@@ -165,9 +165,11 @@ void KeysAndWheelTest::keysAreShownInTheMenus() {
     QCOMPARE(found->objectName(), item);
     QCOMPARE(found->shortcuts(), keys);
     // The standard editing keys belong to the history and the clipboard.
-    const std::pair<const char*, const char*> editing[] = {
-        {"Ctrl+Z", "mnuChangeUndo"}, {"Ctrl+Y", "mnuChangeRedo"},
-        {"Ctrl+Shift+Z", "mnuChangeRedo"}, {"Ctrl+C", "mnuEditCopy"}, {"Ctrl+V", "mnuEditPaste"}};
+    const std::pair<const char*, const char*> editing[] = {{"Ctrl+Z", "mnuChangeUndo"},
+                                                           {"Ctrl+Y", "mnuChangeRedo"},
+                                                           {"Ctrl+Shift+Z", "mnuChangeRedo"},
+                                                           {"Ctrl+C", "mnuEditCopy"},
+                                                           {"Ctrl+V", "mnuEditPaste"}};
     for (const auto& [key, owner] : editing) {
         const QKeySequence sequence(QString::fromLatin1(key));
         for (QAction* action : f.Items())

@@ -31,8 +31,9 @@ QImage Pattern(int width, int height, QRgb base) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((qRed(base) + 7 * x) & 0xFF, (qGreen(base) + 5 * y) & 0xFF,
-                                      qBlue(base)));
+            image.setPixel(
+                x, y,
+                qRgb((qRed(base) + 7 * x) & 0xFF, (qGreen(base) + 5 * y) & 0xFF, qBlue(base)));
     return image;
 }
 
@@ -251,7 +252,10 @@ void tst_OpenAndDrop::loadsAtItsOwnSize() {
                          qAbs(qGreen(shown) - qGreen(want)) <= tolerance &&
                          qAbs(qBlue(shown) - qBlue(want)) <= tolerance,
                      qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
-                                    .arg(x).arg(y).arg(shown, 0, 16).arg(want, 0, 16)));
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(shown, 0, 16)
+                                    .arg(want, 0, 16)));
         }
     }
     pane.VerifyBarsFollow();
@@ -329,12 +333,14 @@ void tst_OpenAndDrop::badFileIsReported_data() {
     QTest::addColumn<QString>("reason");
     for (bool drop : {false, true}) {
         const char* how = drop ? "drop" : "open";
-        QTest::addRow("%s zero bytes", how) << drop << "empty.jpg" << "対応していない画像形式です";
+        QTest::addRow("%s zero bytes", how) << drop << "empty.jpg"
+                                            << "対応していない画像形式です";
         QTest::addRow("%s text named .jpg", how) << drop << "notes.jpg"
                                                  << "対応していない画像形式です";
         QTest::addRow("%s cut short", how) << drop << "cut.png"
                                            << "画像のﾃﾞｰﾀが途中で終わっています";
-        QTest::addRow("%s damaged", how) << drop << "damaged.png" << "画像のﾃﾞｰﾀが壊れています";
+        QTest::addRow("%s damaged", how) << drop << "damaged.png"
+                                         << "画像のﾃﾞｰﾀが壊れています";
     }
 }
 
@@ -363,8 +369,8 @@ void tst_OpenAndDrop::badFileIsReported() {
     const QStringList lines = shown.prompt.split(u'\n');
     QCOMPARE(lines.first(), In(name));
     QVERIFY2(lines.size() > 1 && !lines[1].trimmed().isEmpty(), qPrintable(shown.prompt));
-    QCOMPARE(lines.mid(1), (QStringList{QStringLiteral("画像として読み込めません"),
-                                        u'(' + reason + u')'}));
+    QCOMPARE(lines.mid(1),
+             (QStringList{QStringLiteral("画像として読み込めません"), u'(' + reason + u')'}));
     QVERIFY(!shown.underHourglass);
     QCOMPARE(pane.form.MousePointer(), int(surface::vbDefault));
     QCOMPARE(pane.Picture1->Picture().image, before);
@@ -381,12 +387,12 @@ void tst_OpenAndDrop::dropLandsOnTheWholeSourcePane_data() {
     QTest::newRow("source frame corner") << false << QPoint(300, 370) << "Picture1m" << true;
     QTest::newRow("empty source picture") << false << QPoint(2, 2) << "Picture1" << true;
     QTest::newRow("source picture") << true << QPoint(30, 20) << "Picture1" << true;
-    QTest::newRow("source frame beside a picture") << true << QPoint(200, 300) << "Picture1m"
-                                                   << true;
+    QTest::newRow("source frame beside a picture")
+        << true << QPoint(200, 300) << "Picture1m" << true;
     QTest::newRow("empty work frame") << false << QPoint(450, 200) << "Picture2m" << false;
     QTest::newRow("work picture") << true << QPoint(320, 10) << "Picture2" << false;
-    QTest::newRow("work frame beside a picture") << true << QPoint(550, 300) << "Picture2m"
-                                                 << false;
+    QTest::newRow("work frame beside a picture")
+        << true << QPoint(550, 300) << "Picture2m" << false;
 }
 
 // A file dragged from the file manager opens wherever it lands on the source
@@ -427,14 +433,13 @@ void tst_OpenAndDrop::dropIsAlwaysACopy_data() {
     QTest::addColumn<Qt::DropAction>("proposed");
     QTest::addColumn<bool>("loads");
     const Qt::DropActions copyOrMove = Qt::CopyAction | Qt::MoveAction;
-    QTest::newRow("copy proposed") << copyOrMove << Qt::KeyboardModifiers() << Qt::CopyAction
-                                   << true;
+    QTest::newRow("copy proposed")
+        << copyOrMove << Qt::KeyboardModifiers() << Qt::CopyAction << true;
     QTest::newRow("Shift held: move proposed")
         << copyOrMove << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::MoveAction << true;
     QTest::newRow("Ctrl+Shift held: link proposed")
         << (copyOrMove | Qt::LinkAction)
-        << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << Qt::LinkAction
-        << true;
+        << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << Qt::LinkAction << true;
     // A drop could only be a move: the file manager would delete the file.
     QTest::newRow("move only") << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers()
                                << Qt::MoveAction << false;
@@ -451,7 +456,8 @@ void tst_OpenAndDrop::dropIsAlwaysACopy() {
     QVERIFY(QTest::qWaitForWindowExposed(&pane.form));
     for (QPoint at : {QPoint(150, 200), QPoint(0, 0)}) {
         pane.Picture1->SetPicture({});
-        const SourcePane::Delivered delivered = pane.DragFiles(at, {In("picture.bmp")}, offered, held);
+        const SourcePane::Delivered delivered =
+            pane.DragFiles(at, {In("picture.bmp")}, offered, held);
         QCOMPARE(delivered.proposed, proposed);
         QCOMPARE(delivered.entered, loads);
         QCOMPARE(delivered.taken, loads ? Qt::CopyAction : Qt::IgnoreAction);
@@ -464,17 +470,18 @@ void tst_OpenAndDrop::startOpensTheNamedFile_data() {
     QTest::addColumn<QStringList>("arguments");  // after the program's name
     QTest::addColumn<QSize>("size");             // of the picture shown; empty: none
     QTest::addColumn<QString>("message");        // what the user is told; empty: nothing
-    const QString unreadable = QStringLiteral("画像として読み込めません\n(対応していない画像形式です)");
+    const QString unreadable =
+        QStringLiteral("画像として読み込めません\n(対応していない画像形式です)");
     QTest::newRow("no file") << QStringList{} << QSize() << "";
     QTest::newRow("a picture") << QStringList{In("wide.bmp")} << QSize(400, 40) << "";
     QTest::newRow("a picture as a file: URL")
         << QStringList{QUrl::fromLocalFile(In("icon.ico")).toString()} << QSize(32, 32) << "";
-    QTest::newRow("a picture named from the working folder") << QStringList{"picture.bmp"}
-                                                             << QSize(64, 48) << "";
-    QTest::newRow("the first of two") << QStringList{In("icon.ico"), In("wide.bmp")}
-                                      << QSize(32, 32) << "";
-    QTest::newRow("text named .jpg") << QStringList{In("notes.jpg")} << QSize()
-                                     << In("notes.jpg") + u'\n' + unreadable;
+    QTest::newRow("a picture named from the working folder")
+        << QStringList{"picture.bmp"} << QSize(64, 48) << "";
+    QTest::newRow("the first of two")
+        << QStringList{In("icon.ico"), In("wide.bmp")} << QSize(32, 32) << "";
+    QTest::newRow("text named .jpg")
+        << QStringList{In("notes.jpg")} << QSize() << In("notes.jpg") + u'\n' + unreadable;
     QTest::newRow("missing file") << QStringList{In("missing.bmp")} << QSize()
                                   << In("missing.bmp") + QStringLiteral("\nﾌｧｲﾙが見つかりません");
     QTest::newRow("broken link") << QStringList{In("broken.bmp")} << QSize()
@@ -483,9 +490,9 @@ void tst_OpenAndDrop::startOpensTheNamedFile_data() {
                             << In("folder.bmp") + QStringLiteral("\nﾌｫﾙﾀﾞは開けません");
     QTest::newRow("fifo") << QStringList{In("fifo.bmp")} << QSize()
                           << In("fifo.bmp") + QStringLiteral("\nﾌｧｲﾙではないため開けません");
-    QTest::newRow("hidden file")
-        << QStringList{In(".hidden.bmp")} << QSize()
-        << In(".hidden.bmp") + QStringLiteral("\n名前が「.」で始まる隠しﾌｧｲﾙは開きません");
+    QTest::newRow("hidden file") << QStringList{In(".hidden.bmp")} << QSize()
+                                 << In(".hidden.bmp") +
+                                        QStringLiteral("\n名前が「.」で始まる隠しﾌｧｲﾙは開きません");
     QTest::newRow("an unknown option, then a picture")
         << QStringList{"--shiny", In("picture.bmp")} << QSize(64, 48)
         << QStringLiteral("知らないｵﾌﾟｼｮﾝを無視しました: --shiny");

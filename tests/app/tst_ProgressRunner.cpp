@@ -178,7 +178,8 @@ void ProgressRunnerTest::slowWorkShowsTheDialogWhileTheWindowRepaints() {
     surface::Result result = surface::Result::NothingToDo();
     {
         const surface::BusyPointer busy(f.pointer);
-        result = saving ? files::SavePictureFile({picture, false}, path, files::SaveFormat::Bmp, f.Held())
+        result = saving ? files::SavePictureFile({picture, false}, path, files::SaveFormat::Bmp,
+                                                 f.Held())
                         : files::LoadPictureFile(path, box, f.Held());
         QCOMPARE(f.pointer.MousePointer(), int(surface::vbHourglass));
     }
@@ -225,8 +226,8 @@ void ProgressRunnerTest::cancelledSaveLeavesTheOldFile() {
         f.go.release();
     });
 
-    const surface::Result result =
-        files::SavePictureFile({Picture(300, 200, 3), false}, path, files::SaveFormat::Bmp, f.Held());
+    const surface::Result result = files::SavePictureFile({Picture(300, 200, 3), false}, path,
+                                                          files::SaveFormat::Bmp, f.Held());
 
     QCOMPARE(watch.shown, 1);
     QVERIFY(result.IsNothingToDo());

@@ -116,8 +116,9 @@ void ChooseInSaveDialog(DialogDriver& driver, const QString& folder, const QStri
             ClickAccept(dialog);
         });
     if (replace) {
-        driver.Then("replace question", [](QWidget* w) { return AsMessageBox(w); },
-                    [](QWidget* w) { AsMessageBox(w)->button(QMessageBox::Yes)->click(); });
+        driver.Then(
+            "replace question", [](QWidget* w) { return AsMessageBox(w); },
+            [](QWidget* w) { AsMessageBox(w)->button(QMessageBox::Yes)->click(); });
     }
 }
 
@@ -153,7 +154,8 @@ private:
 
 void tst_SaveCommand::init() {
     // The folders the dialogs start in are kept here, away from the saves.
-    settings::SetSettingsFilePathForTesting(settingsFolder_.filePath(QStringLiteral("prismule.ini")));
+    settings::SetSettingsFilePathForTesting(
+        settingsFolder_.filePath(QStringLiteral("prismule.ini")));
     form_ = std::make_unique<app::frmMain>();
     Picture2_ = MainWindowProbe(*form_).Picture2;
     picture_ = WorkPicture();

@@ -26,8 +26,8 @@ void tst_StartArguments::initTestCase() {
 }
 
 void tst_StartArguments::commandLine_data() {
-    QTest::addColumn<QStringList>("arguments");  // after the program's name
-    QTest::addColumn<QString>("file");           // "{cwd}" stands for the working folder
+    QTest::addColumn<QStringList>("arguments");     // after the program's name
+    QTest::addColumn<QString>("file");              // "{cwd}" stands for the working folder
     QTest::addColumn<QStringList>("refusalHolds");  // empty: no refusal
     QTest::addColumn<bool>("help");
 
@@ -35,14 +35,15 @@ void tst_StartArguments::commandLine_data() {
     QTest::newRow("nothing: the start as ever") << none << QString() << none << false;
     QTest::newRow("absolute path") << QStringList{"/home/花子/my pictures/a.bmp"}
                                    << "/home/花子/my pictures/a.bmp" << none << false;
-    QTest::newRow("relative path") << QStringList{"pics/a.jpg"} << "{cwd}/pics/a.jpg" << none << false;
-    QTest::newRow("relative path upwards") << QStringList{"../a.jpg"}
-                                           << QFileInfo(cwd_).path() + QStringLiteral("/a.jpg")
-                                           << none << false;
+    QTest::newRow("relative path")
+        << QStringList{"pics/a.jpg"} << "{cwd}/pics/a.jpg" << none << false;
+    QTest::newRow("relative path upwards")
+        << QStringList{"../a.jpg"} << QFileInfo(cwd_).path() + QStringLiteral("/a.jpg") << none
+        << false;
     QTest::newRow("file URL") << QStringList{"file:///tmp/my%20photo%E7%94%BB.bmp"}
                               << "/tmp/my photo画.bmp" << none << false;
-    QTest::newRow("file URL on localhost") << QStringList{"file://localhost/tmp/a.bmp"}
-                                           << "/tmp/a.bmp" << none << false;
+    QTest::newRow("file URL on localhost")
+        << QStringList{"file://localhost/tmp/a.bmp"} << "/tmp/a.bmp" << none << false;
     QTest::newRow("file URL on another machine")
         << QStringList{"file://server/share/a.bmp"} << QString()
         << QStringList{"file://server/share/a.bmp", "このｺﾝﾋﾟｭｰﾀのﾌｧｲﾙではない"} << false;
@@ -50,20 +51,20 @@ void tst_StartArguments::commandLine_data() {
                                  << QStringList{"https://example.com/a.jpg", "開けません"} << false;
     QTest::newRow("remote share") << QStringList{"sftp://host/home/a.bmp"} << QString()
                                   << QStringList{"sftp://host/home/a.bmp"} << false;
-    QTest::newRow("a colon in a file name") << QStringList{"notes:2024.bmp"}
-                                            << "{cwd}/notes:2024.bmp" << none << false;
-    QTest::newRow("a name starting with a dash after --") << QStringList{"--", "-odd.bmp"}
-                                                          << "{cwd}/-odd.bmp" << none << false;
-    QTest::newRow("--help as a name after --") << QStringList{"--", "--help"} << "{cwd}/--help"
-                                               << none << false;
-    QTest::newRow("several files: the first") << QStringList{"/a/first.bmp", "/a/second.bmp"}
-                                              << "/a/first.bmp" << none << false;
+    QTest::newRow("a colon in a file name")
+        << QStringList{"notes:2024.bmp"} << "{cwd}/notes:2024.bmp" << none << false;
+    QTest::newRow("a name starting with a dash after --")
+        << QStringList{"--", "-odd.bmp"} << "{cwd}/-odd.bmp" << none << false;
+    QTest::newRow("--help as a name after --")
+        << QStringList{"--", "--help"} << "{cwd}/--help" << none << false;
+    QTest::newRow("several files: the first")
+        << QStringList{"/a/first.bmp", "/a/second.bmp"} << "/a/first.bmp" << none << false;
     QTest::newRow("empty argument") << QStringList{""} << QString() << none << false;
     QTest::newRow("unknown option: noted, the file still opens")
         << QStringList{"--frobnicate", "/a/b.bmp"} << "/a/b.bmp"
         << QStringList{"--frobnicate", "ｵﾌﾟｼｮﾝ"} << false;
-    QTest::newRow("unknown short options as typed") << QStringList{"-xy"} << QString()
-                                                    << QStringList{": -xy"} << false;
+    QTest::newRow("unknown short options as typed")
+        << QStringList{"-xy"} << QString() << QStringList{": -xy"} << false;
     QTest::newRow("help") << QStringList{"--help", "/a/b.bmp"} << QString() << none << true;
     QTest::newRow("short help") << QStringList{"-h"} << QString() << none << true;
 }

@@ -75,14 +75,15 @@ void tst_StartFolders::init() {
 void tst_StartFolders::cleanup() { SetSettingsFilePathForTesting(QString()); }
 
 void tst_StartFolders::firstStartFolder_data() {
-    QTest::addColumn<QString>("made");        // folder made under the home; empty: none
+    QTest::addColumn<QString>("made");         // folder made under the home; empty: none
     QTest::addColumn<QByteArray>("userDirs");  // the desktop's list of user folders
     QTest::addColumn<bool>("homeExists");
-    QTest::addColumn<QString>("expected");     // under the home; "/" for the root folder
+    QTest::addColumn<QString>("expected");  // under the home; "/" for the root folder
 
     QTest::newRow("Pictures") << "Pictures" << QByteArray() << true << "Pictures";
     QTest::newRow("no Pictures: home") << QString() << QByteArray() << true << QString();
-    QTest::newRow("Pictures is a file: home") << "<file>Pictures" << QByteArray() << true << QString();
+    QTest::newRow("Pictures is a file: home")
+        << "<file>Pictures" << QByteArray() << true << QString();
     QTest::newRow("the desktop's own name")
         << "画像" << QByteArray("XDG_PICTURES_DIR=\"$HOME/画像\"\n") << true << "画像";
     QTest::newRow("the desktop's folder missing: home")
@@ -122,13 +123,34 @@ void tst_StartFolders::dialogsStartWhereTheUserWas_data() {
     QTest::addColumn<QString>("openIn");
     QTest::addColumn<QString>("saveIn");
 
-    QTest::newRow("nothing yet") << "" << "" << "Pictures" << "Pictures";
-    QTest::newRow("opened only: save beside it") << "photos" << "" << "photos" << "photos";
-    QTest::newRow("opened and saved") << "photos" << "patterns" << "photos" << "patterns";
-    QTest::newRow("saved only") << "" << "patterns" << "Pictures" << "patterns";
-    QTest::newRow("opened folder gone") << "gone" << "patterns" << "Pictures" << "patterns";
-    QTest::newRow("saved folder gone") << "photos" << "gone" << "photos" << "photos";
-    QTest::newRow("both gone") << "gone" << "gone" << "Pictures" << "Pictures";
+    QTest::newRow("nothing yet") << ""
+                                 << ""
+                                 << "Pictures"
+                                 << "Pictures";
+    QTest::newRow("opened only: save beside it") << "photos"
+                                                 << ""
+                                                 << "photos"
+                                                 << "photos";
+    QTest::newRow("opened and saved") << "photos"
+                                      << "patterns"
+                                      << "photos"
+                                      << "patterns";
+    QTest::newRow("saved only") << ""
+                                << "patterns"
+                                << "Pictures"
+                                << "patterns";
+    QTest::newRow("opened folder gone") << "gone"
+                                        << "patterns"
+                                        << "Pictures"
+                                        << "patterns";
+    QTest::newRow("saved folder gone") << "photos"
+                                       << "gone"
+                                       << "photos"
+                                       << "photos";
+    QTest::newRow("both gone") << "gone"
+                               << "gone"
+                               << "Pictures"
+                               << "Pictures";
 }
 
 void tst_StartFolders::dialogsStartWhereTheUserWas() {
@@ -169,7 +191,8 @@ void tst_StartFolders::eachChangeIsKeptOnce() {
     QVERIFY(QDir::setCurrent(photos));
     folders.Opened(QStringLiteral("../patterns/c.bmp"));
 
-    QCOMPARE(kept, (QStringList{photos + u'|', photos + u'|' + patterns, patterns + u'|' + patterns}));
+    QCOMPARE(kept,
+             (QStringList{photos + u'|', photos + u'|' + patterns, patterns + u'|' + patterns}));
     QCOMPARE(folders.OpenFolder(), patterns);
     QCOMPARE(folders.SaveFolder(), patterns);
 }

@@ -102,21 +102,30 @@ void CommandRunnerTest::refusedCommandsGiveThePointerBackBeforeTheirMessage_data
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("prompt");  // how the message begins; NOTES: the dropped file
-    QTest::newRow("mirror pattern of a picture too large")
-        << "mnuChangePrismule" << "too large" << "画像が大きすぎるため処理できません";
-    QTest::newRow("tile pattern of a picture too large")
-        << "mnuChangeTile" << "too large" << "画像が大きすぎるため処理できません";
-    QTest::newRow("dropped file that is no picture") << "drop" << "unreadable" << "NOTES\n";
-    QTest::newRow("edit without the configured editor")
-        << "mnuFilePaint" << "editor missing" << "画像処理ｿﾌﾄのﾊﾟｽが見つかりません";
-    QTest::newRow("new picture without any paint program")
-        << "mnuFilePaintnew" << "no paint program" << "mspaint.exeのﾊﾟｽが見つかりません";
-    QTest::newRow("edit with an editor that cannot run")
-        << "mnuFilePaint" << "cannot run" << "画像処理ｿﾌﾄを起動できません";
-    QTest::newRow("edit without a temporary folder")
-        << "mnuFilePaint" << "no temporary folder" << "一時ﾌｫﾙﾀﾞを作成できません";
-    QTest::newRow("edit whose result cannot be read")
-        << "mnuFilePaint" << "unreadable result" << "編集したﾌｧｲﾙを読み込めません";
+    QTest::newRow("mirror pattern of a picture too large") << "mnuChangePrismule"
+                                                           << "too large"
+                                                           << "画像が大きすぎるため処理できません";
+    QTest::newRow("tile pattern of a picture too large") << "mnuChangeTile"
+                                                         << "too large"
+                                                         << "画像が大きすぎるため処理できません";
+    QTest::newRow("dropped file that is no picture") << "drop"
+                                                     << "unreadable"
+                                                     << "NOTES\n";
+    QTest::newRow("edit without the configured editor") << "mnuFilePaint"
+                                                        << "editor missing"
+                                                        << "画像処理ｿﾌﾄのﾊﾟｽが見つかりません";
+    QTest::newRow("new picture without any paint program") << "mnuFilePaintnew"
+                                                           << "no paint program"
+                                                           << "mspaint.exeのﾊﾟｽが見つかりません";
+    QTest::newRow("edit with an editor that cannot run") << "mnuFilePaint"
+                                                         << "cannot run"
+                                                         << "画像処理ｿﾌﾄを起動できません";
+    QTest::newRow("edit without a temporary folder") << "mnuFilePaint"
+                                                     << "no temporary folder"
+                                                     << "一時ﾌｫﾙﾀﾞを作成できません";
+    QTest::newRow("edit whose result cannot be read") << "mnuFilePaint"
+                                                      << "unreadable result"
+                                                      << "編集したﾌｧｲﾙを読み込めません";
 }
 
 void CommandRunnerTest::refusedCommandsGiveThePointerBackBeforeTheirMessage() {
@@ -143,7 +152,8 @@ void CommandRunnerTest::refusedCommandsGiveThePointerBackBeforeTheirMessage() {
         QVERIFY(WriteAll(dir_ + QStringLiteral("/a file"), "x"));
         qputenv("TMPDIR", QFile::encodeName(dir_ + QStringLiteral("/a file/tmp")));
     } else if (situation == "unreadable result") {
-        settings::BmpExePath = Editor(QStringLiteral("spoils"), QStringLiteral("printf x > \"$1\""));
+        settings::BmpExePath =
+            Editor(QStringLiteral("spoils"), QStringLiteral("printf x > \"$1\""));
     }
     const QString notes = dir_ + QStringLiteral("/notes.jpg");
     QVERIFY(WriteAll(notes, "these are notes, not a picture"));
@@ -222,7 +232,8 @@ void CommandRunnerTest::commandsNeedingAPictureDoNothingWithoutOne() {
     const QString marker = dir_ + QStringLiteral("/ran");
     frmMain form;
     MainWindowProbe w(form);
-    settings::BmpExePath = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
+    settings::BmpExePath =
+        Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
     form.SetMousePointer(pointer);
     surface::MsgBoxRecorder messages;
     DialogDriver driver;  // expects nothing: any window shown is a fault
@@ -254,7 +265,8 @@ void CommandRunnerTest::eachItemRunsTheCommandOfItsCaption() {
     if (reordered) {
         const QList<QAction*> items = w.mnuChange->actions();
         for (QAction* item : items) w.mnuChange->removeAction(item);
-        for (auto item = items.rbegin(); item != items.rend(); ++item) w.mnuChange->addAction(*item);
+        for (auto item = items.rbegin(); item != items.rend(); ++item)
+            w.mnuChange->addAction(*item);
         const QList<QAction*> reversed = w.mnuChange->actions();
         QCOMPARE(reversed.first(), items.last());
         auto place = [&](const char16_t* caption) {
@@ -293,9 +305,9 @@ void CommandRunnerTest::quittingDuringAnEditLeavesTheOrdinaryPointer() {
     const QString ended = dir_ + QStringLiteral("/ended");
     frmMain form;
     MainWindowProbe w(form);
-    settings::BmpExePath =
-        Editor(QStringLiteral("slow"), QStringLiteral("touch ") + Quoted(started) + u'\n' +
-                                           WaitingFor(go) + QStringLiteral("touch ") + Quoted(ended));
+    settings::BmpExePath = Editor(QStringLiteral("slow"),
+                                  QStringLiteral("touch ") + Quoted(started) + u'\n' +
+                                      WaitingFor(go) + QStringLiteral("touch ") + Quoted(ended));
     QImage source(20, 10, QImage::Format_RGB32);
     source.fill(qRgb(0, 0, 255));
     w.Picture1->SetPicture({source, false});
@@ -328,10 +340,14 @@ void CommandRunnerTest::quittingDuringAnEditLeavesTheOrdinaryPointer() {
 void CommandRunnerTest::picturesArriveUnderTheHourglass_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("receiver");  // the picture box that gets the picture
-    QTest::newRow("open") << "open" << "Picture1";
-    QTest::newRow("drop on the source frame") << "drop on Picture1m" << "Picture1";
-    QTest::newRow("drop on the source picture") << "drop on Picture1" << "Picture1";
-    QTest::newRow("select all") << "select all" << "Picture2";
+    QTest::newRow("open") << "open"
+                          << "Picture1";
+    QTest::newRow("drop on the source frame") << "drop on Picture1m"
+                                              << "Picture1";
+    QTest::newRow("drop on the source picture") << "drop on Picture1"
+                                                << "Picture1";
+    QTest::newRow("select all") << "select all"
+                                << "Picture2";
 }
 
 // Opening, dropping and selecting all can take a while on a large picture:
@@ -401,8 +417,8 @@ void CommandRunnerTest::barsFollowThePictureTheEditorSaved() {
     QVERIFY(large.save(saved, "BMP"));
     frmMain form;  // reads the editor from the settings file: none
     MainWindowProbe w(form);
-    settings::BmpExePath = Editor(QStringLiteral("saves"), QStringLiteral("cp ") + Quoted(saved) +
-                                                            QStringLiteral(" \"$1\""));
+    settings::BmpExePath = Editor(
+        QStringLiteral("saves"), QStringLiteral("cp ") + Quoted(saved) + QStringLiteral(" \"$1\""));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     w.Picture1->SetPicture({Letters({"abc", "def"}), false});
@@ -417,8 +433,8 @@ void CommandRunnerTest::barsFollowThePictureTheEditorSaved() {
     for (const char* name : {"hscr1", "vscr1"}) {
         const surface::ScrollBar* bar = w.Bar(name);
         const bool across = name[0] == 'h';
-        const float overflow = across ? 500 - w.Picture1m->ScaleWidth()
-                                      : 450 - w.Picture1m->ScaleHeight();
+        const float overflow =
+            across ? 500 - w.Picture1m->ScaleWidth() : 450 - w.Picture1m->ScaleHeight();
         QVERIFY2(bar->Visible(), name);
         QCOMPARE(bar->Max(), qRound(overflow));
     }

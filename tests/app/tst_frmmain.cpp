@@ -4,8 +4,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "app/SmallCommands.h"
 #include "MainWindowProbe.h"
+#include "app/SmallCommands.h"
 #include "app/frmMain.h"
 #include "settings/Settings.h"
 #include "settings/frmOption.h"
@@ -67,7 +67,8 @@ private:
 // What the window keeps (the dialogs' folders) goes to a settings file of
 // the test's own.
 void FrmMainTest::init() {
-    settings::SetSettingsFilePathForTesting(settingsFolder_.filePath(QStringLiteral("prismule.ini")));
+    settings::SetSettingsFilePathForTesting(
+        settingsFolder_.filePath(QStringLiteral("prismule.ini")));
 }
 
 void FrmMainTest::startupShowsTwoEmptyPanesAtTheDesignSize() {

@@ -5,11 +5,11 @@
 #include <QWidget>
 #include <QtTest>
 
-#include <csignal>
-#include <memory>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
+#include <csignal>
+#include <memory>
 
 #include "PainterTestKit.h"
 #include "app/CommandRunner.h"
@@ -49,7 +49,8 @@ public:
                                "size=1m") == 0;
             // A tmpfs of size 0 has no limit at all: a block of ballast
             // keeps the size given below above 0.
-            if (mounted_) WriteAll(mountPoint + QStringLiteral("/ballast"), QByteArray(kBlock, 'b'));
+            if (mounted_)
+                WriteAll(mountPoint + QStringLiteral("/ballast"), QByteArray(kBlock, 'b'));
         }
         QDir().mkpath(Folder());
     }
@@ -69,7 +70,8 @@ public:
             struct statvfs disk {};
             if (::statvfs(folder_.constData(), &disk) != 0 || disk.f_frsize != kBlock) return false;
             const QByteArray size =
-                "size=" + QByteArray::number(qint64(disk.f_blocks - disk.f_bfree + blocks) * kBlock);
+                "size=" +
+                QByteArray::number(qint64(disk.f_blocks - disk.f_bfree + blocks) * kBlock);
             return ::mount("tmpfs", folder_.constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
                            size.constData()) == 0;
         }
@@ -108,7 +110,8 @@ QImage Striped(int width, int height, QRgb a, QRgb b) {
 QByteArray LargeSettingsFile() {
     QByteArray bytes = "; hand-written notes\r\n[Other]\r\n";
     for (int i = 0; bytes.size() < 2 * kBlock + 1500; ++i)
-        bytes += "key" + QByteArray::number(i) + " = a value worth keeping " + QByteArray::number(i) + "\r\n";
+        bytes += "key" + QByteArray::number(i) + " = a value worth keeping " +
+                 QByteArray::number(i) + "\r\n";
     return bytes + "[Path]\r\nBMPExe=/usr/bin/old editor\r\n";
 }
 
@@ -189,8 +192,9 @@ void FullDiskTest::writesCheckedToTheLastByte() {
 
     if (writer == "picture") {
         const QString path = disk + QStringLiteral("/work.bmp");
-        QVERIFY(surface::SavePicture({Striped(9, 7, qRgb(0, 0, 255), qRgb(255, 255, 0)), false}, path)
-                    .isEmpty());
+        QVERIFY(
+            surface::SavePicture({Striped(9, 7, qRgb(0, 0, 255), qRgb(255, 255, 0)), false}, path)
+                .isEmpty());
         const QByteArray before = ReadAll(path);
         QVERIFY(small.Limit(blocksFree));
         const QString error = surface::SavePicture({picture, false}, path);
@@ -208,7 +212,8 @@ void FullDiskTest::writesCheckedToTheLastByte() {
         const QString path = disk + QStringLiteral("/prismule.ini");
         const QByteArray before = LargeSettingsFile();
         QVERIFY(WriteAll(path, before));
-        QVERIFY(before.size() > (kBlocksNeeded - 1) * kBlock && before.size() <= kBlocksNeeded * kBlock);
+        QVERIFY(before.size() > (kBlocksNeeded - 1) * kBlock &&
+                before.size() <= kBlocksNeeded * kBlock);
         settings::SetSettingsFilePathForTesting(path);
         frmOption dialog;
         dialog.cmbBmpApp->setText(QStringLiteral("/opt/new editor/paint"));
@@ -240,12 +245,13 @@ void FullDiskTest::writesCheckedToTheLastByte() {
         // Run as the window runs it, the refusal shown by the command runner.
         surface::WindowPointer pointer;
         app::CommandRunner runner(pointer);
-        const QString file = mdlFunction::GetTempFolder() + QString::fromUtf16(painter::kTempFileName);
+        const QString file =
+            mdlFunction::GetTempFolder() + QString::fromUtf16(painter::kTempFileName);
         QVERIFY(small.Limit(blocksFree));
         runner.Run({.needs = Picture1, .busy = true}, [&] {
-            return painter::EditPicture(*Picture1, editor, [&runner](const surface::Result& late) {
-                runner.Report(late);
-            }, kQuickPoll);
+            return painter::EditPicture(
+                *Picture1, editor, [&runner](const surface::Result& late) { runner.Report(late); },
+                kQuickPoll);
         });
         small.Lift();
         QCOMPARE(pointer.MousePointer(), int(surface::vbDefault));

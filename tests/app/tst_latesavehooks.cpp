@@ -33,7 +33,9 @@ void Drop(QWidget* target, const QString& path) {
     QApplication::sendEvent(target, &drop);
 }
 
-QString TempFile() { return mdlFunction::GetTempFolder() + QString::fromUtf16(painter::kTempFileName); }
+QString TempFile() {
+    return mdlFunction::GetTempFolder() + QString::fromUtf16(painter::kTempFileName);
+}
 
 }  // namespace
 

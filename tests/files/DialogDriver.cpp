@@ -14,7 +14,7 @@
 namespace {
 // Long enough for a loaded machine; only a broken expectation waits it out.
 constexpr int kStepLimitMs = 20000;
-}
+}  // namespace
 
 DialogDriver::DialogDriver() {
     poll_.setInterval(10);
@@ -45,12 +45,12 @@ void DialogDriver::Poll() {
         // A window acted on may show for a moment longer while a nested one
         // closes; it is a fault only when it stays.
         if (acted_.contains(modal) && !deadline_.hasExpired()) return;
-        problems_.append(QStringLiteral("%1 window: %2 \"%3\"")
-                             .arg(acted_.contains(modal) ? QStringLiteral("still open")
-                                                         : QStringLiteral("unexpected"),
-                                  QString::fromLatin1(modal->metaObject()->className()),
-                                  modal->objectName().isEmpty() ? modal->windowTitle()
-                                                                : modal->objectName()));
+        problems_.append(
+            QStringLiteral("%1 window: %2 \"%3\"")
+                .arg(acted_.contains(modal) ? QStringLiteral("still open")
+                                            : QStringLiteral("unexpected"),
+                     QString::fromLatin1(modal->metaObject()->className()),
+                     modal->objectName().isEmpty() ? modal->windowTitle() : modal->objectName()));
         if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
         else modal->close();
         return;

@@ -57,8 +57,8 @@ private:
     }
     static QString RunSaveIn(const QString& initialDir) {
         return mdlDialog::ShowSaveDialog(nullptr, QStringLiteral("untitled.bmp"),
-                                         files::SavePictureFilter(), QStringLiteral("名前をつけて保存"),
-                                         initialDir);
+                                         files::SavePictureFilter(),
+                                         QStringLiteral("名前をつけて保存"), initialDir);
     }
 
     QTemporaryDir dir_;
@@ -83,10 +83,9 @@ void tst_mdlDialog::filterPairs_data() {
         << QStringList{"B", "*.bmp", "I", "*.ico"} << QStringList{"B (*.bmp)", "I (*.ico)"};
     QTest::newRow("doubled NUL ends the list")
         << QStringList{"B", "*.bmp", "", "I", "*.ico"} << QStringList{"B (*.bmp)"};
-    QTest::newRow("trailing NULs") << QStringList{"B", "*.bmp", "", ""}
-                                   << QStringList{"B (*.bmp)"};
-    QTest::newRow("description without patterns") << QStringList{"B", "*.bmp", "I"}
-                                                   << QStringList{"B (*.bmp)"};
+    QTest::newRow("trailing NULs") << QStringList{"B", "*.bmp", "", ""} << QStringList{"B (*.bmp)"};
+    QTest::newRow("description without patterns")
+        << QStringList{"B", "*.bmp", "I"} << QStringList{"B (*.bmp)"};
     QTest::newRow("empty") << QStringList{} << QStringList{};
 }
 
@@ -119,7 +118,8 @@ void tst_mdlDialog::fileTypes() {
     QFETCH(QStringList, types);
     QFETCH(QList<QStringList>, listed);
     const char* name = save ? kSaveDialogName : kOpenDialogName;
-    const QString caption = save ? QStringLiteral("名前をつけて保存") : QStringLiteral("ファイルを開く");
+    const QString caption =
+        save ? QStringLiteral("名前をつけて保存") : QStringLiteral("ファイルを開く");
 
     QWidget owner;
     owner.show();
@@ -238,7 +238,8 @@ void tst_mdlDialog::cancelGivesEmpty_data() {
     QTest::addColumn<QString>("how");
     for (bool save : {false, true}) {
         for (const char* how : {"cancel button", "Esc", "close box"}) {
-            QTest::addRow("%s, %s", save ? "save" : "open", how) << save << QString::fromLatin1(how);
+            QTest::addRow("%s, %s", save ? "save" : "open", how)
+                << save << QString::fromLatin1(how);
         }
     }
 }
@@ -374,14 +375,18 @@ void tst_mdlDialog::saveAsksBeforeReplacing() {
         };
     };
     DialogDriver driver;
-    driver.Then("save dialog", [](QWidget* w) { return AsFileDialog(w, kSaveDialogName); },
-                typeAndConfirm)
-        .Then("first question", [](QWidget* w) { return AsMessageBox(w); },
-              answer(QMessageBox::No))
-        .Then("save dialog again", [](QWidget* w) { return AsFileDialog(w, kSaveDialogName); },
-              typeAndConfirm)
-        .Then("second question", [](QWidget* w) { return AsMessageBox(w); },
-              answer(QMessageBox::Yes));
+    driver
+        .Then(
+            "save dialog", [](QWidget* w) { return AsFileDialog(w, kSaveDialogName); },
+            typeAndConfirm)
+        .Then(
+            "first question", [](QWidget* w) { return AsMessageBox(w); }, answer(QMessageBox::No))
+        .Then(
+            "save dialog again", [](QWidget* w) { return AsFileDialog(w, kSaveDialogName); },
+            typeAndConfirm)
+        .Then(
+            "second question", [](QWidget* w) { return AsMessageBox(w); },
+            answer(QMessageBox::Yes));
     const QString result = RunSave();
     QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
     QCOMPARE(result, existing);

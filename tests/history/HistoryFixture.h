@@ -30,7 +30,8 @@ struct HistoryFixture {
     surface::PictureBox& pctTmp = *new surface::PictureBox(&form);
     app::WorkHistory history;
 
-    explicit HistoryFixture(qsizetype budget = app::WorkHistory::DefaultBudget()) : history(budget) {
+    explicit HistoryFixture(qsizetype budget = app::WorkHistory::DefaultBudget())
+        : history(budget) {
         form.resize(420, 300);
         Picture1.SetAutoSize(true);
         Picture1.SetAutoRedraw(true);
@@ -79,17 +80,27 @@ struct WorkCase {
 };
 
 inline const std::array<WorkCase, 11> kWorkCases{{
-    {"region copy", app::WorkCommand::RegionCopy, [](HistoryFixture& f) { return f.Copy(5, 7, 9, 4); }},
-    {"copy 0 wide", app::WorkCommand::RegionCopy, [](HistoryFixture& f) { return f.Copy(2, 3, 0, 6); }},
+    {"region copy", app::WorkCommand::RegionCopy,
+     [](HistoryFixture& f) { return f.Copy(5, 7, 9, 4); }},
+    {"copy 0 wide", app::WorkCommand::RegionCopy,
+     [](HistoryFixture& f) { return f.Copy(2, 3, 0, 6); }},
     {"clear", app::WorkCommand::Clear, [](HistoryFixture& f) { return f.Copy(4, 4, 1, 1); }},
-    {"mirror pattern", app::WorkCommand::MirrorPattern, [](HistoryFixture& f) { return mdlBitmap::MakeMirrorPattern(f.Picture2); }},
-    {"tile", app::WorkCommand::TilePattern, [](HistoryFixture& f) { return mdlBitmap::MakeTilePattern(f.Picture2); }},
-    {"turn 90", app::WorkCommand::Turn90, [](HistoryFixture& f) { return mdlBitmap::Turn90(f.Picture2, f.pctTmp); }},
-    {"turn 180", app::WorkCommand::Turn180, [](HistoryFixture& f) { return mdlBitmap::Turn180(f.Picture2, f.pctTmp); }},
-    {"turn 270", app::WorkCommand::Turn270, [](HistoryFixture& f) { return mdlBitmap::Turn270(f.Picture2, f.pctTmp); }},
-    {"flip left-right", app::WorkCommand::FlipLeftRight, [](HistoryFixture& f) { return mdlBitmap::FlipLeftRight(f.Picture2, f.pctTmp); }},
-    {"flip top-bottom", app::WorkCommand::FlipTopBottom, [](HistoryFixture& f) { return mdlBitmap::FlipTopBottom(f.Picture2, f.pctTmp); }},
-    {"swap x-y", app::WorkCommand::SwapXY, [](HistoryFixture& f) { return mdlBitmap::SwapXY(f.Picture2, f.pctTmp); }},
+    {"mirror pattern", app::WorkCommand::MirrorPattern,
+     [](HistoryFixture& f) { return mdlBitmap::MakeMirrorPattern(f.Picture2); }},
+    {"tile", app::WorkCommand::TilePattern,
+     [](HistoryFixture& f) { return mdlBitmap::MakeTilePattern(f.Picture2); }},
+    {"turn 90", app::WorkCommand::Turn90,
+     [](HistoryFixture& f) { return mdlBitmap::Turn90(f.Picture2, f.pctTmp); }},
+    {"turn 180", app::WorkCommand::Turn180,
+     [](HistoryFixture& f) { return mdlBitmap::Turn180(f.Picture2, f.pctTmp); }},
+    {"turn 270", app::WorkCommand::Turn270,
+     [](HistoryFixture& f) { return mdlBitmap::Turn270(f.Picture2, f.pctTmp); }},
+    {"flip left-right", app::WorkCommand::FlipLeftRight,
+     [](HistoryFixture& f) { return mdlBitmap::FlipLeftRight(f.Picture2, f.pctTmp); }},
+    {"flip top-bottom", app::WorkCommand::FlipTopBottom,
+     [](HistoryFixture& f) { return mdlBitmap::FlipTopBottom(f.Picture2, f.pctTmp); }},
+    {"swap x-y", app::WorkCommand::SwapXY,
+     [](HistoryFixture& f) { return mdlBitmap::SwapXY(f.Picture2, f.pctTmp); }},
 }};
 
 inline bool RunCase(HistoryFixture& f, const WorkCase& c) {
@@ -135,7 +146,10 @@ inline QString Difference(const WorkSnapshot& expected, const surface::PictureBo
     const WorkSnapshot actual = WorkSnapshot::Of(box);
     auto size = [](const QImage& i) {
         return i.isNull() ? QStringLiteral("empty")
-                          : QStringLiteral("%1x%2 format %3").arg(i.width()).arg(i.height()).arg(i.format());
+                          : QStringLiteral("%1x%2 format %3")
+                                .arg(i.width())
+                                .arg(i.height())
+                                .arg(i.format());
     };
     if (!SamePixels(expected.picture, actual.picture))
         return QStringLiteral("picture: expected %1, got %2 (or other pixels)")
@@ -145,13 +159,16 @@ inline QString Difference(const WorkSnapshot& expected, const surface::PictureBo
             .arg(size(expected.drawing), size(actual.drawing));
     if (expected.width != actual.width || expected.height != actual.height)
         return QStringLiteral("box: expected %1 x %2, got %3 x %4")
-            .arg(expected.width).arg(expected.height).arg(actual.width).arg(actual.height);
+            .arg(expected.width)
+            .arg(expected.height)
+            .arg(actual.width)
+            .arg(actual.height);
     if (expected.fromIcon != actual.fromIcon) return QStringLiteral("icon mark differs");
     return {};
 }
 
-#define VERIFY_WORK(fixture, expected)                                          \
-    do {                                                                        \
+#define VERIFY_WORK(fixture, expected)                                         \
+    do {                                                                       \
         const QString difference = Difference((expected), (fixture).Picture2); \
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));                 \
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));                \
     } while (false)

@@ -12,7 +12,8 @@ namespace {
 constexpr QSize kSource(96, 80);
 
 // Work pictures of odd and even sides, square, wide, tall and one pixel thin.
-const QList<QSize> kStartSizes{{1, 5}, {6, 1}, {2, 2}, {3, 3}, {4, 7}, {7, 4}, {8, 6}, {9, 9}, {33, 17}};
+const QList<QSize> kStartSizes{{1, 5}, {6, 1}, {2, 2}, {3, 3},  {4, 7},
+                               {7, 4}, {8, 6}, {9, 9}, {33, 17}};
 
 bool Replaces(app::WorkCommand kind) {
     return kind == app::WorkCommand::RegionCopy || kind == app::WorkCommand::Clear;
@@ -101,11 +102,12 @@ void WorkHistoryTest::sequencesUndoAndRedoInOrder_data() {
     // a copy then keeps that buffer as its picture before.
     QTest::newRow("copies between turns") << QStringList{
         "turn 90", "region copy", "turn 180", "turn 90", "region copy", "swap x-y", "turn 270"};
-    QTest::newRow("patterns between copies") << QStringList{
-        "mirror pattern", "region copy", "tile", "flip left-right", "clear", "region copy", "mirror pattern"};
+    QTest::newRow("patterns between copies")
+        << QStringList{"mirror pattern", "region copy", "tile",          "flip left-right",
+                       "clear",          "region copy", "mirror pattern"};
     QTest::newRow("every command once") << QStringList{
-        "region copy", "mirror pattern", "tile", "turn 90", "turn 180", "turn 270", "flip left-right",
-        "flip top-bottom", "swap x-y", "copy 0 wide", "clear", "region copy"};
+        "region copy",     "mirror pattern",  "tile",     "turn 90",     "turn 180", "turn 270",
+        "flip left-right", "flip top-bottom", "swap x-y", "copy 0 wide", "clear",    "region copy"};
     QTest::newRow("doubling twice") << QStringList{"tile", "mirror pattern", "turn 90", "tile"};
 }
 
@@ -152,13 +154,17 @@ void WorkHistoryTest::randomSequencesFollowTheirModel() {
             const bool doubling = c->kind == app::WorkCommand::MirrorPattern ||
                                   c->kind == app::WorkCommand::TilePattern;
             // The image menu is off for an empty picture; a large one is not doubled again.
-            const bool offered = Replaces(c->kind) || (!work.isNull() && (!doubling || work.width() * work.height() <= 48 * 48));
+            const bool offered =
+                Replaces(c->kind) ||
+                (!work.isNull() && (!doubling || work.width() * work.height() <= 48 * 48));
             bool done = false;
             if (!offered || c->kind == app::WorkCommand::RegionCopy) {
-                const int left = random.bounded(kSource.width()), top = random.bounded(kSource.height());
+                const int left = random.bounded(kSource.width()),
+                          top = random.bounded(kSource.height());
                 const int width = random.bounded(kSource.width() - left + 1);
                 const int height = random.bounded(kSource.height() - top + 1);
-                done = f.Run(app::WorkCommand::RegionCopy, [&] { return f.Copy(left, top, width, height); });
+                done = f.Run(app::WorkCommand::RegionCopy,
+                             [&] { return f.Copy(left, top, width, height); });
             } else {
                 done = RunCase(f, *c);
             }
@@ -203,7 +209,9 @@ void WorkHistoryTest::onlyCopiesAndTheMirrorPatternKeepPixels_data() {
     QTest::addColumn<bool>("keepsPixels");
     for (int c = 0; c < int(kWorkCases.size()); ++c)
         QTest::newRow(kWorkCases[c].name)
-            << c << (Replaces(kWorkCases[c].kind) || kWorkCases[c].kind == app::WorkCommand::MirrorPattern);
+            << c
+            << (Replaces(kWorkCases[c].kind) ||
+                kWorkCases[c].kind == app::WorkCommand::MirrorPattern);
 }
 
 void WorkHistoryTest::onlyCopiesAndTheMirrorPatternKeepPixels() {
@@ -214,8 +222,9 @@ void WorkHistoryTest::onlyCopiesAndTheMirrorPatternKeepPixels() {
     const qsizetype pictureBytes = f.Picture2.Picture().image.sizeInBytes();
     QVERIFY(RunCase(f, kWorkCases[command]));
     if (keepsPixels) QVERIFY(f.history.HeldBytes() >= pictureBytes);
-    else QVERIFY2(f.history.HeldBytes() < pictureBytes / 16,
-                  qPrintable(QStringLiteral("%1 bytes held").arg(f.history.HeldBytes())));
+    else
+        QVERIFY2(f.history.HeldBytes() < pictureBytes / 16,
+                 qPrintable(QStringLiteral("%1 bytes held").arg(f.history.HeldBytes())));
 }
 
 // Every step of this test keeps one 40 x 40 picture, 6400 bytes; the budget
@@ -364,7 +373,8 @@ void WorkHistoryTest::pictureWithTransparencyIsKeptExactly() {
     QImage translucent = RandomPicture(5, 4, 25).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < translucent.height(); ++y)
         for (int x = 0; x < translucent.width(); ++x)
-            translucent.setPixel(x, y, (translucent.pixel(x, y) & 0xffffffu) | (quint32(x * 60) << 24));
+            translucent.setPixel(x, y,
+                                 (translucent.pixel(x, y) & 0xffffffu) | (quint32(x * 60) << 24));
     f.Picture2.SetPicture({translucent, false});
     const WorkSnapshot before = WorkSnapshot::Of(f.Picture2);
     QCOMPARE(before.picture.format(), QImage::Format_ARGB32_Premultiplied);
@@ -378,7 +388,8 @@ void WorkHistoryTest::pictureWithTransparencyIsKeptExactly() {
 
 void WorkHistoryTest::defaultBudgetIsAQuarterOfMemoryAtMost2GiB() {
     QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (!meminfo.open(QIODevice::ReadOnly)) QSKIP("the machine does not say how much memory it has");
+    if (!meminfo.open(QIODevice::ReadOnly))
+        QSKIP("the machine does not say how much memory it has");
     const QRegularExpression total(QStringLiteral("^MemTotal:\\s+(\\d+) kB"),
                                    QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = total.match(QString::fromLatin1(meminfo.readAll()));

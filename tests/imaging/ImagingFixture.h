@@ -56,7 +56,8 @@ inline QImage RandomPicture(int width, int height, quint32 seed) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(random.bounded(256), random.bounded(256), random.bounded(256)));
+            image.setPixel(x, y,
+                           qRgb(random.bounded(256), random.bounded(256), random.bounded(256)));
     return image;
 }
 

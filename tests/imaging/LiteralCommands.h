@@ -57,12 +57,30 @@ inline void Rebuild(int index, PictureBox& source, PictureBox& scratch) {
         for (int j = 0; j <= H - 1; ++j) {
             int x = 0, y = 0;
             switch (index) {
-                case 0: x = j; y = W - 1 - i; break;
-                case 1: x = W - 1 - i; y = H - 1 - j; break;
-                case 2: x = H - 1 - j; y = i; break;
-                case 3: x = W - 1 - i; y = j; break;
-                case 4: x = i; y = H - 1 - j; break;
-                default: x = j; y = i; break;
+                case 0:
+                    x = j;
+                    y = W - 1 - i;
+                    break;
+                case 1:
+                    x = W - 1 - i;
+                    y = H - 1 - j;
+                    break;
+                case 2:
+                    x = H - 1 - j;
+                    y = i;
+                    break;
+                case 3:
+                    x = W - 1 - i;
+                    y = j;
+                    break;
+                case 4:
+                    x = i;
+                    y = H - 1 - j;
+                    break;
+                default:
+                    x = j;
+                    y = i;
+                    break;
             }
             scratch.PSet(i, j, source.Point(x, y));
         }

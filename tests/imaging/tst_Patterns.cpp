@@ -56,8 +56,7 @@ void PatternsTest::smallPicturesGiveTheirPatterns_data() {
     QTest::newRow("mirror 2x3: rows below the square are not folded")
         << Pattern::Mirror << QStringList{"ab", "cd", "ef"}
         << QStringList{"acca", "cddc", "effe", "effe", "cddc", "acca"};
-    QTest::newRow("tile 2x1") << Pattern::Tile << QStringList{"ab"}
-                              << QStringList{"abba", "abba"};
+    QTest::newRow("tile 2x1") << Pattern::Tile << QStringList{"ab"} << QStringList{"abba", "abba"};
     QTest::newRow("tile 1x2") << Pattern::Tile << QStringList{"a", "c"}
                               << QStringList{"aa", "cc", "cc", "aa"};
 }
@@ -77,8 +76,10 @@ void PatternsTest::smallPicturesGiveTheirPatterns() {
 void PatternsTest::matchesThePixelByPixelCommand_data() {
     QTest::addColumn<Pattern>("pattern");
     QTest::addColumn<QSize>("size");
-    const QList<QSize> shapes{{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 2}, {64, 64}, {257, 129}, {129, 257}};
-    for (const auto& [pattern, name] : {std::pair{Pattern::Mirror, "mirror"}, {Pattern::Tile, "tile"}})
+    const QList<QSize> shapes{{1, 1}, {1, 7},   {7, 1},     {2, 2},
+                              {3, 2}, {64, 64}, {257, 129}, {129, 257}};
+    for (const auto& [pattern, name] :
+         {std::pair{Pattern::Mirror, "mirror"}, {Pattern::Tile, "tile"}})
         for (const QSize& s : shapes)
             QTest::addRow("%s %dx%d", name, s.width(), s.height()) << pattern << s;
 }
@@ -86,7 +87,8 @@ void PatternsTest::matchesThePixelByPixelCommand_data() {
 void PatternsTest::matchesThePixelByPixelCommand() {
     QFETCH(Pattern, pattern);
     QFETCH(QSize, size);
-    const QImage picture = RandomPicture(size.width(), size.height(), size.width() * 1000u + size.height());
+    const QImage picture =
+        RandomPicture(size.width(), size.height(), size.width() * 1000u + size.height());
     ImagingFixture fast, slow;
     fast.SetWork(picture);
     slow.SetWork(picture);

@@ -17,7 +17,8 @@ namespace {
 // commands in menu order.
 constexpr int kCommandCount = 8;
 constexpr std::array<const char*, kCommandCount> kNames{
-    "mirror", "tile", "turn 90", "turn 180", "turn 270", "flip left-right", "flip top-bottom", "swap x-y"};
+    "mirror",          "tile",    "turn 90", "turn 180", "turn 270", "flip left-right",
+    "flip top-bottom", "swap x-y"};
 
 surface::Result Run(int command, ImagingFixture& f) {
     static constexpr surface::Result (*kGeometry[])(surface::PictureBox&, surface::PictureBox&) = {
@@ -34,7 +35,9 @@ void RunLiteral(int command, ImagingFixture& f) {
     else literal::Rebuild(command - 2, f.Picture2, f.pctTmp);
 }
 
-QImage PictureFor(QSize size) { return RandomPicture(size.width(), size.height(), 31u * size.width() + size.height()); }
+QImage PictureFor(QSize size) {
+    return RandomPicture(size.width(), size.height(), 31u * size.width() + size.height());
+}
 
 // The pixel-by-pixel result, made once per command and size: it is slow.
 const QImage& LiteralResult(int command, QSize size) {
@@ -82,13 +85,14 @@ void ThreadedCommandsTest::samePixelsForAnyThreadCountAndPageSize_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("threads");
     QTest::addColumn<bool>("hugePages");
-    const QList<QSize> sizes{{1001, 701}, {701, 1001}, {1000, 701}, {1029, 1029}, {2051, 3}, {3, 2051}};
+    const QList<QSize> sizes{{1001, 701},  {701, 1001}, {1000, 701},
+                             {1029, 1029}, {2051, 3},   {3, 2051}};
     for (int command = 0; command < kCommandCount; ++command)
         for (const QSize& size : sizes)
             for (const int threads : ThreadCounts())
                 for (const bool huge : {true, false})
-                    QTest::addRow("%s %dx%d, %d threads, huge pages %s", kNames[command], size.width(),
-                                  size.height(), threads, huge ? "on" : "off")
+                    QTest::addRow("%s %dx%d, %d threads, huge pages %s", kNames[command],
+                                  size.width(), size.height(), threads, huge ? "on" : "off")
                         << command << size << threads << huge;
 }
 
@@ -128,7 +132,8 @@ void ThreadedCommandsTest::nothingButTheWorkPictureStaysAfterACommand() {
         const qsizetype held = surface::LivePixelMemoryBytes() - before;
         const qsizetype work = f.Picture2.Picture().image.sizeInBytes();
         QVERIFY2(held >= work && held < work + (qsizetype(2) << 20),
-                 qPrintable(QStringLiteral("%1 bytes held for a work picture of %2").arg(held).arg(work)));
+                 qPrintable(
+                     QStringLiteral("%1 bytes held for a work picture of %2").arg(held).arg(work)));
     }
     QCOMPARE(surface::LivePixelMemoryBytes(), before);
 }

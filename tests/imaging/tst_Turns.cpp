@@ -17,18 +17,24 @@ constexpr std::array<mdlBitmap::TurnKind, 6> kKinds{
     mdlBitmap::TurnKind::Clockwise90,   mdlBitmap::TurnKind::Clockwise180,
     mdlBitmap::TurnKind::Clockwise270,  mdlBitmap::TurnKind::FlipLeftRight,
     mdlBitmap::TurnKind::FlipTopBottom, mdlBitmap::TurnKind::SwapXY};
-constexpr std::array<const char*, 6> kNames{"turn 90",        "turn 180",        "turn 270",
+constexpr std::array<const char*, 6> kNames{"turn 90",         "turn 180",        "turn 270",
                                             "flip left-right", "flip top-bottom", "swap x-y"};
 
 // Where source pixel (x, y) of a w x h picture lands.
 QPoint Destination(int index, int x, int y, int w, int h) {
     switch (index) {
-        case 0: return {h - 1 - y, x};
-        case 1: return {w - 1 - x, h - 1 - y};
-        case 2: return {y, w - 1 - x};
-        case 3: return {w - 1 - x, y};
-        case 4: return {x, h - 1 - y};
-        default: return {y, x};
+        case 0:
+            return {h - 1 - y, x};
+        case 1:
+            return {w - 1 - x, h - 1 - y};
+        case 2:
+            return {y, w - 1 - x};
+        case 3:
+            return {w - 1 - x, y};
+        case 4:
+            return {x, h - 1 - y};
+        default:
+            return {y, x};
     }
 }
 
@@ -81,7 +87,8 @@ void TurnsTest::threeByTwoPicture() {
 void TurnsTest::matchesThePixelByPixelCommand_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QSize>("size");
-    const QList<QSize> shapes{{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 2}, {64, 64}, {257, 129}, {129, 257}};
+    const QList<QSize> shapes{{1, 1}, {1, 7},   {7, 1},     {2, 2},
+                              {3, 2}, {64, 64}, {257, 129}, {129, 257}};
     for (int index = 0; index < 6; ++index)
         for (const QSize& s : shapes)
             QTest::addRow("%s %dx%d", kNames[index], s.width(), s.height()) << index << s;
@@ -90,7 +97,8 @@ void TurnsTest::matchesThePixelByPixelCommand_data() {
 void TurnsTest::matchesThePixelByPixelCommand() {
     QFETCH(int, index);
     QFETCH(QSize, size);
-    const QImage picture = RandomPicture(size.width(), size.height(), 77u * size.width() + size.height());
+    const QImage picture =
+        RandomPicture(size.width(), size.height(), 77u * size.width() + size.height());
     ImagingFixture fast, slow;
     fast.SetWork(picture);
     slow.SetWork(picture);

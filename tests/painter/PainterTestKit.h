@@ -37,16 +37,18 @@ inline bool WriteEditor(const QString& path, const QString& body) {
 // A body that records its arguments, one a line after their count, and
 // keeps a copy of the file it was given.
 inline QString RecordingBody(const QString& log, const QString& copy) {
-    return QStringLiteral("printf '%s\\n' \"$#\" > %1\n"
-                          "for a in \"$@\"; do printf '%s\\n' \"$a\" >> %1; done\n"
-                          "cp \"$1\" %2\n")
+    return QStringLiteral(
+               "printf '%s\\n' \"$#\" > %1\n"
+               "for a in \"$@\"; do printf '%s\\n' \"$a\" >> %1; done\n"
+               "cp \"$1\" %2\n")
         .arg(Quoted(log), Quoted(copy));
 }
 
 // A body that waits until the file `go` exists (ten seconds at most, so an
 // editor of a failed test does not linger).
 inline QString WaitingFor(const QString& go) {
-    return QStringLiteral("i=0\nwhile [ ! -e %1 ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i+1)); done\n")
+    return QStringLiteral(
+               "i=0\nwhile [ ! -e %1 ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i+1)); done\n")
         .arg(Quoted(go));
 }
 
@@ -65,7 +67,8 @@ inline QByteArray ReadAll(const QString& path) {
 
 inline bool WriteAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 inline QImage Filled(int width, int height, QRgb colour) {

@@ -2,8 +2,8 @@
 #include <QWidget>
 #include <QtTest>
 
-#include <memory>
 #include <sys/stat.h>
+#include <memory>
 
 #include "PainterTestKit.h"
 #include "painter/LateSaveWatch.h"
@@ -190,8 +190,9 @@ void LateSaveTest::swappedEntryIsRefusedAndLeftInPlace() {
     QFETCH(QString, said);
     const QString target = Saved(QStringLiteral("elsewhere.bmp"), Filled(37, 23, kRed));
     const QByteArray targetBytes = ReadAll(target);
-    const QString step = swap == "link" ? QStringLiteral("rm -f \"$1\"; ln -s %1 \"$1\"").arg(Quoted(target))
-                                        : QStringLiteral("rm -f \"$1\"; mkfifo \"$1\"");
+    const QString step = swap == "link"
+                             ? QStringLiteral("rm -f \"$1\"; ln -s %1 \"$1\"").arg(Quoted(target))
+                             : QStringLiteral("rm -f \"$1\"; mkfifo \"$1\"");
     // Swapped in before the editor ends, the refusal is the operation's own;
     // after a hand-on, the watch reports it.
     surface::Result result = surface::Result::NothingToDo();

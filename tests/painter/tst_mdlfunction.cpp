@@ -88,7 +88,8 @@ void MdlFunctionTest::untrustedUsualFolderIsNeverUsed_data() {
 void MdlFunctionTest::untrustedUsualFolderIsNeverUsed() {
     QFETCH(QString, planted);
     const QString usual = base_ + u'/' + UsualFolderName();
-    const QString outside = root_.filePath(QStringLiteral("outside-") + QFileInfo(base_).fileName());
+    const QString outside =
+        root_.filePath(QStringLiteral("outside-") + QFileInfo(base_).fileName());
     QVERIFY(QDir().mkpath(outside));
     if (planted == "link") {
         QVERIFY(QFile::link(outside, usual));
@@ -152,8 +153,9 @@ void MdlFunctionTest::programHandingOnEndsTheWaitAtTheFirstPoll() {
     const QString marker = base_ + QStringLiteral("/helper done");
     const QString release = base_ + QStringLiteral("/helper may end");
     const QString editor = base_ + QStringLiteral("/hands on");
-    QVERIFY(WriteEditor(editor, QStringLiteral("(\n%1touch %2) &\nexit 0")
-                                    .arg(WaitingFor(release), Quoted(marker))));
+    QVERIFY(WriteEditor(
+        editor,
+        QStringLiteral("(\n%1touch %2) &\nexit 0").arg(WaitingFor(release), Quoted(marker))));
     painter::EditorStart start = painter::StartEditor(editor, QStringLiteral("unused"));
     QVERIFY(start.process);
     QVERIFY(WaitForTerm(start.process.get(), kQuickPoll));

@@ -102,7 +102,7 @@ private:
 
     QTemporaryDir root_;
     QByteArray originalPath_;
-    QString dir_;  // this test's own folder
+    QString dir_;     // this test's own folder
     QString editor_;  // the configured editor; empty: the system's paint program
     std::unique_ptr<QWidget> host_;
     PictureBox* Picture1_ = nullptr;
@@ -176,14 +176,18 @@ void PainterCommandsTest::editorResultComesBackWithoutLoss_data() {
     QTest::addColumn<QString>("said");  // what the refusal says; empty: done
     QTest::addColumn<QString>("left");  // the file afterwards: "gone", "kept" or "watched"
     QTest::newRow("editor saves a changed picture")
-        << "cp BIG \"$1\"" << QSize(37, 23) << kRed << "" << "gone";
-    QTest::newRow("editor ends without saving") << "exit 0" << QSize(20, 10) << kBlue << "" << "watched";
+        << "cp BIG \"$1\"" << QSize(37, 23) << kRed << ""
+        << "gone";
+    QTest::newRow("editor ends without saving") << "exit 0" << QSize(20, 10) << kBlue << ""
+                                                << "watched";
     QTest::newRow("editor saves within the same second")
         << "s=$(stat -c %Y \"$1\")\ncp BIG \"$1\"\ntouch -d \"@$s\" \"$1\"" << QSize(37, 23) << kRed
-        << "" << "gone";
+        << ""
+        << "gone";
     QTest::newRow("editor saves and keeps the time stamp")
         << "touch -r \"$1\" STAMP\ncp SAME \"$1\"\ntouch -r STAMP \"$1\"" << QSize(20, 10) << kRed
-        << "" << "gone";
+        << ""
+        << "gone";
     QTest::newRow("editor saves something not a picture")
         << "printf 'not a picture' > \"$1\"" << QSize(20, 10) << kBlue << kKeptLine << "kept";
     QTest::newRow("editor deletes the file")
@@ -280,7 +284,8 @@ void PainterCommandsTest::editorThatCannotStart() {
     QFETCH(bool, exact);
     QFETCH(bool, fileRemains);
     const QString marker = dir_ + QStringLiteral("/ran");
-    const QString existing = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
+    const QString existing =
+        Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
     if (editor == "missing") {
         editor_ = dir_ + QStringLiteral("/no such editor");
     } else if (editor == "quoted") {
@@ -342,11 +347,14 @@ void PainterCommandsTest::systemPaintProgram() {
 void PainterCommandsTest::pathsReachTheEditorAsOneArgument_data() {
     QTest::addColumn<QString>("editorName");
     QTest::addColumn<QString>("tempLocation");
-    QTest::newRow("blanks in both") << "paint editor" << "temp with blanks";
+    QTest::newRow("blanks in both") << "paint editor"
+                                    << "temp with blanks";
     QTest::newRow("quotes and shell signs in the editor")
-        << "ed \"it\" ;$(touch pwned1) `touch pwned2` 'x' & touch pwned3" << "temp with blanks";
+        << "ed \"it\" ;$(touch pwned1) `touch pwned2` 'x' & touch pwned3"
+        << "temp with blanks";
     QTest::newRow("shell signs in the temporary folder")
-        << "paint editor" << "temp $(touch pwned4); `touch pwned5` 'x' \"y\"";
+        << "paint editor"
+        << "temp $(touch pwned4); `touch pwned5` 'x' \"y\"";
 }
 
 void PainterCommandsTest::pathsReachTheEditorAsOneArgument() {
@@ -390,8 +398,8 @@ void PainterCommandsTest::plantedNamesAreNeverWrittenThrough() {
     if (planted == "shared link") {
         QVERIFY(QFile::link(victim, shared + u'/' + name));
     } else if (planted == "folder link") {
-        QVERIFY(QFile::link(outside, shared + QStringLiteral("/prismule-") +
-                                         QString::number(::geteuid())));
+        QVERIFY(QFile::link(outside,
+                            shared + QStringLiteral("/prismule-") + QString::number(::geteuid())));
     } else if (planted == "file link") {
         QVERIFY(QFile::link(victim, TempFile()));
     } else {
@@ -418,9 +426,10 @@ void PainterCommandsTest::temporaryFileCannotBeWritten_data() {
     QTest::addColumn<QString>("blocker");  // what stands in the way
     QTest::addColumn<Refusal>("refusal");
     QTest::addColumn<QString>("prompt");
-    QTest::addColumn<QString>("reason");   // what the message must say of it
+    QTest::addColumn<QString>("reason");  // what the message must say of it
     QTest::newRow("a folder holds the temporary file's name")
-        << "folder at the name" << Refusal::NotWritten << kCannotWrite << "同じ名前のものが既にあります";
+        << "folder at the name" << Refusal::NotWritten << kCannotWrite
+        << "同じ名前のものが既にあります";
     QTest::newRow("TMPDIR names a folder inside a file")
         << "inside a file" << Refusal::NoTempFolder << kNoTempFolder
         << "TMPDIR が示すﾌｫﾙﾀﾞがありません";
@@ -458,8 +467,7 @@ void PainterCommandsTest::temporaryFileCannotBeWritten() {
     QCOMPARE(ReadAll(kept), QByteArray("kept"));
     if (blocker == "folder at the name")
         QCOMPARE(ReadAll(named + QStringLiteral("/kept")), QByteArray("kept"));
-    else
-        QVERIFY(!QFileInfo::exists(named));
+    else QVERIFY(!QFileInfo::exists(named));
 }
 
 void PainterCommandsTest::editOnEmptyPictureDoesNothing() {

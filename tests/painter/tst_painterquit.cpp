@@ -44,10 +44,11 @@ void PainterQuitTest::closingTheWindowEndsTheWaitAndKeepsTheEdit() {
     QVERIFY(surface::SavePicture({Filled(7, 9, qRgb(0, 255, 0)), false}, edit).isEmpty());
     // An editor that is slow to save: it saves only when told to.
     const QString editor = root_.filePath(QStringLiteral("slow editor"));
-    QVERIFY(WriteEditor(editor, QStringLiteral("touch %1\n"
-                                               "while [ ! -e %2 ]; do sleep 0.05; done\n"
-                                               "cp %3 \"$1\"\ntouch %4")
-                                    .arg(Quoted(started), Quoted(go), Quoted(edit), Quoted(saved))));
+    QVERIFY(
+        WriteEditor(editor, QStringLiteral("touch %1\n"
+                                           "while [ ! -e %2 ]; do sleep 0.05; done\n"
+                                           "cp %3 \"$1\"\ntouch %4")
+                                .arg(Quoted(started), Quoted(go), Quoted(edit), Quoted(saved))));
     const QString tempFile =
         mdlFunction::GetTempFolder() + QString::fromUtf16(painter::kTempFileName);
 
@@ -89,8 +90,8 @@ void PainterQuitTest::closingTheWindowEndsTheWaitAndKeepsTheEdit() {
     QVERIFY(!QFileInfo::exists(saved));
     QVERIFY(WriteAll(go, "go"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(saved), 10000);
-    QVERIFY(SamePixels(surface::LoadPicture(tempFile).picture.image,
-                       Filled(7, 9, qRgb(0, 255, 0))));
+    QVERIFY(
+        SamePixels(surface::LoadPicture(tempFile).picture.image, Filled(7, 9, qRgb(0, 255, 0))));
 }
 
 void PainterQuitTest::quittingEndsABareWait() {
@@ -100,9 +101,7 @@ void PainterQuitTest::quittingEndsABareWait() {
     QVERIFY(start.process);
 
     bool waited = true;
-    QTimer::singleShot(0, this, [&] {
-        waited = mdlFunction::WaitForTerm(start.process.get());
-    });
+    QTimer::singleShot(0, this, [&] { waited = mdlFunction::WaitForTerm(start.process.get()); });
     QTimer::singleShot(200, this, [] { QCoreApplication::exit(0); });
     QCOMPARE(QApplication::exec(), 0);
 

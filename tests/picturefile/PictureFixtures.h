@@ -63,12 +63,13 @@ inline QByteArray BmpFile(qint32 width, qint32 height, quint16 bits, quint32 com
 // rows, bottom row first.
 inline QByteArray BmpV4File(quint32 headerSize, qint32 width, qint32 height, quint32 compression,
                             const QByteArray& pixels) {
-    QByteArray info = Le32(headerSize) + Le32(static_cast<quint32>(width)) + Le32(static_cast<quint32>(height));
+    QByteArray info =
+        Le32(headerSize) + Le32(static_cast<quint32>(width)) + Le32(static_cast<quint32>(height));
     info += Le16(1) + Le16(32) + Le32(compression) + Le32(pixels.size());
     info += Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
     info += Le32(0x00ff0000) + Le32(0x0000ff00) + Le32(0x000000ff) + Le32(0xff000000);
-    info += QByteArray("BGRs", 4);         // colour space: sRGB
-    info += QByteArray(36 + 12, '\0');     // end points, gammas
+    info += QByteArray("BGRs", 4);                        // colour space: sRGB
+    info += QByteArray(36 + 12, '\0');                    // end points, gammas
     if (headerSize == 124) info += QByteArray(16, '\0');  // intent, profile, reserved
     const quint32 offset = 14 + info.size();
     return "BM" + Le32(offset + pixels.size()) + Le32(0) + Le32(offset) + info + pixels;
@@ -212,16 +213,17 @@ inline QByteArray IconFileOf(const QList<IconImageBytes>& images) {
 // than half opaque).
 inline QByteArray Icon16Body(const QImage& image, bool sixForGreen) {
     QByteArray body = Le32(40) + Le32(image.width()) + Le32(image.height() * 2);
-    body += Le16(1) + Le16(16) + Le32(sixForGreen ? 3 : 0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0);
+    body += Le16(1) + Le16(16) + Le32(sixForGreen ? 3 : 0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) +
+            Le32(0);
     if (sixForGreen) body += Le32(0xf800) + Le32(0x07e0) + Le32(0x001f);
     QByteArray colours, mask;
     for (int y = image.height() - 1; y >= 0; --y) {
         QByteArray row, maskRow((image.width() + 31) / 32 * 4, '\0');
         for (int x = 0; x < image.width(); ++x) {
             const QRgb c = image.pixel(x, y);
-            const quint16 value = sixForGreen
-                                      ? quint16((qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | qBlue(c) >> 3)
-                                      : quint16((qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | qBlue(c) >> 3);
+            const quint16 value =
+                sixForGreen ? quint16((qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | qBlue(c) >> 3)
+                            : quint16((qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | qBlue(c) >> 3);
             row += Le16(value);
             if (qAlpha(c) < 128) maskRow[x / 8] = char(maskRow[x / 8] | (0x80 >> (x % 8)));
         }
@@ -254,7 +256,8 @@ inline QByteArray PngClaiming(quint32 width, quint32 height, int bitDepth, int r
     header += char(bitDepth);
     header += char(6);
     header += QByteArray(3, '\0');  // deflate, adaptive filters, no interlace
-    const QByteArray zlib = qCompress(QByteArray(rawBytes, '\0'), 9).mid(4);  // without Qt's length prefix
+    const QByteArray zlib =
+        qCompress(QByteArray(rawBytes, '\0'), 9).mid(4);  // without Qt's length prefix
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", zlib) +
            PngChunk("IEND", {});
 }
@@ -275,10 +278,10 @@ inline QByteArray JpegSegment(quint8 marker, const QByteArray& payload) {
 // An APP1 segment of Exif data holding only an orientation tag (1 to 8).
 inline QByteArray ExifOrientationSegment(quint16 orientation) {
     QByteArray tiff = QByteArray("MM\0*", 4) + QByteArray("\0\0\0\x08", 4);
-    tiff += Be16(1);                                          // one entry
+    tiff += Be16(1);                                               // one entry
     tiff += Be16(0x0112) + Be16(3) + QByteArray("\0\0\0\x01", 4);  // Orientation, SHORT, 1
     tiff += Be16(orientation) + Be16(0);
-    tiff += QByteArray(4, '\0');                              // no further directory
+    tiff += QByteArray(4, '\0');  // no further directory
     return JpegSegment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
 }
 
@@ -311,7 +314,9 @@ inline QByteArray ProgressiveJpegOfScans(const QImage& image, int scans, bool co
     const qsizetype end = jpeg.size() - 2;  // the end-of-picture marker
     const qsizetype lastScan = jpeg.lastIndexOf("\xFF\xDA");
     const int written = static_cast<int>(jpeg.count("\xFF\xDA"));
-    return jpeg.left(end) + jpeg.mid(lastScan, end - lastScan).repeated(std::max(0, scans - written)) + jpeg.mid(end);
+    return jpeg.left(end) +
+           jpeg.mid(lastScan, end - lastScan).repeated(std::max(0, scans - written)) +
+           jpeg.mid(end);
 }
 
 // `jpeg` with the sides in its frame header replaced.

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "PictureFixtures.h"
 #include "surface/PictureFile.h"
@@ -76,7 +76,16 @@ private:
     void (*savedHandler_)(int) = nullptr;
 };
 
-enum class Failure { FileSizeCap, LastByteMissing, NameIsFolder, EmptyPicture, PictureBeyondLimits, IconTooLarge, ReadOnlyFile, ReadOnlyFolder };
+enum class Failure {
+    FileSizeCap,
+    LastByteMissing,
+    NameIsFolder,
+    EmptyPicture,
+    PictureBeyondLimits,
+    IconTooLarge,
+    ReadOnlyFile,
+    ReadOnlyFolder
+};
 
 }  // namespace
 
@@ -131,8 +140,8 @@ private slots:
                     << QSize(width, height) << QImage::Format_RGB32 << false << user;
         QTest::newRow("one column") << QSize(1, 1000) << QImage::Format_RGB32 << false << user;
         QTest::newRow("one row") << QSize(1001, 1) << QImage::Format_RGB32 << false << user;
-        QTest::newRow("premultiplied alpha") << QSize(13, 7) << QImage::Format_ARGB32_Premultiplied
-                                             << false << user;
+        QTest::newRow("premultiplied alpha")
+            << QSize(13, 7) << QImage::Format_ARGB32_Premultiplied << false << user;
         QTest::newRow("alpha") << QSize(6, 5) << QImage::Format_ARGB32 << false << user;
         QTest::newRow("16 bits a pixel") << QSize(7, 3) << QImage::Format_RGB16 << false << user;
         QTest::newRow("large, rows padded in memory")
@@ -228,14 +237,30 @@ private slots:
         QString target = path;
         std::optional<FileSizeCap> cap;
         switch (failure) {
-        case Failure::FileSizeCap: cap.emplace(64 * 1024); break;
-        case Failure::LastByteMissing: cap.emplace(ToolkitBmp(picture.image).size() - 1); break;
-        case Failure::NameIsFolder: target = dir.path(); break;
-        case Failure::EmptyPicture: picture = surface::LoadPicture(); break;
-        case Failure::PictureBeyondLimits: picture.image = QImage(32768, 1, QImage::Format_RGB32); break;
-        case Failure::IconTooLarge: picture.fromIcon = true; break;
-        case Failure::ReadOnlyFile: QFile::setPermissions(path, QFile::ReadOwner); break;
-        case Failure::ReadOnlyFolder: QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner); break;
+            case Failure::FileSizeCap:
+                cap.emplace(64 * 1024);
+                break;
+            case Failure::LastByteMissing:
+                cap.emplace(ToolkitBmp(picture.image).size() - 1);
+                break;
+            case Failure::NameIsFolder:
+                target = dir.path();
+                break;
+            case Failure::EmptyPicture:
+                picture = surface::LoadPicture();
+                break;
+            case Failure::PictureBeyondLimits:
+                picture.image = QImage(32768, 1, QImage::Format_RGB32);
+                break;
+            case Failure::IconTooLarge:
+                picture.fromIcon = true;
+                break;
+            case Failure::ReadOnlyFile:
+                QFile::setPermissions(path, QFile::ReadOwner);
+                break;
+            case Failure::ReadOnlyFolder:
+                QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+                break;
         }
         const QString reason = SavePicture(picture, target);
         cap.reset();
@@ -248,7 +273,8 @@ private slots:
 
     void failedSaveToAMissingFolderWritesNothing() {
         QTemporaryDir dir;
-        const QString reason = SavePicture({RandomPicture(4, 4), false}, dir.filePath("missing/work.bmp"));
+        const QString reason =
+            SavePicture({RandomPicture(4, 4), false}, dir.filePath("missing/work.bmp"));
         QVERIFY(!reason.isEmpty());
         QVERIFY(QDir(dir.path()).isEmpty());
         QVERIFY(!SavePicture({RandomPicture(4, 4), false}, QString()).isEmpty());

@@ -377,7 +377,8 @@ void RegionCopy::largeCopyIsThePaintedCopyForAnyThreadCountAndPageSize_data() {
             for (const bool huge : {true, false})
                 QTest::addRow("%s, %d threads, huge pages %s", name, threads, huge ? "on" : "off")
                     << rect << false << threads << huge;
-    QTest::addRow("transparent source") << QRectF(3, 5, 1001, 1077) << true << surface::MachineThreads() << true;
+    QTest::addRow("transparent source")
+        << QRectF(3, 5, 1001, 1077) << true << surface::MachineThreads() << true;
 }
 
 void RegionCopy::largeCopyIsThePaintedCopyForAnyThreadCountAndPageSize() {
@@ -388,7 +389,8 @@ void RegionCopy::largeCopyIsThePaintedCopyForAnyThreadCountAndPageSize() {
     QImage source = SelectionFixture::Pattern(1601, 1443);
     if (transparent) {
         source = source.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < source.height(); y += 3) source.setPixel(y % source.width(), y, qRgba(0, 0, 0, 0));
+        for (int y = 0; y < source.height(); y += 3)
+            source.setPixel(y % source.width(), y, qRgba(0, 0, 0, 0));
     }
     const auto left = float(selection.left()), top = float(selection.top());
     const auto width = float(selection.width()), height = float(selection.height());
@@ -399,8 +401,8 @@ void RegionCopy::largeCopyIsThePaintedCopyForAnyThreadCountAndPageSize() {
     painted.Picture2.SetWidth(width);
     painted.Picture2.SetHeight(height);
     painted.Picture2.Cls();
-    painted.Picture2.PaintPicture(painted.Picture1.Picture(), 0, 0, std::nullopt, std::nullopt, left, top,
-                                  width, height);
+    painted.Picture2.PaintPicture(painted.Picture1.Picture(), 0, 0, std::nullopt, std::nullopt,
+                                  left, top, width, height);
     const QImage expected = painted.Picture2.Image().image.convertToFormat(QImage::Format_RGB32);
 
     surface::SetWorkerThreads(threads);

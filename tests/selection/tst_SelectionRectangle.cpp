@@ -24,8 +24,12 @@ namespace QTest {
 template <>
 char* toString(const Rect& r) {
     return qstrdup(QStringLiteral("(%1, %2, %3 x %4)")
-                       .arg(r.left).arg(r.top).arg(r.width).arg(r.height)
-                       .toUtf8().constData());
+                       .arg(r.left)
+                       .arg(r.top)
+                       .arg(r.width)
+                       .arg(r.height)
+                       .toUtf8()
+                       .constData());
 }
 }  // namespace QTest
 
@@ -58,25 +62,40 @@ void SelectionRectangle::dragSpansFromTheAnchorToThePointer_data() {
     QTest::addColumn<QRectF>("expected");
     // The source picture is 160 x 140.
     const QPointF a(50, 60);
-    QTest::newRow("free, right and down") << false << a << QPointF(90, 70) << QRectF(50, 60, 40, 10);
-    QTest::newRow("free, left and down") << false << a << QPointF(20, 100) << QRectF(20, 60, 30, 40);
+    QTest::newRow("free, right and down")
+        << false << a << QPointF(90, 70) << QRectF(50, 60, 40, 10);
+    QTest::newRow("free, left and down")
+        << false << a << QPointF(20, 100) << QRectF(20, 60, 30, 40);
     QTest::newRow("free, right and up") << false << a << QPointF(70, 30) << QRectF(50, 30, 20, 30);
     QTest::newRow("free, left and up") << false << a << QPointF(10, 20) << QRectF(10, 20, 40, 40);
-    QTest::newRow("free, past the right edge") << false << a << QPointF(500, 70) << QRectF(50, 60, 110, 10);
-    QTest::newRow("free, past the left edge") << false << a << QPointF(-30, 70) << QRectF(0, 60, 50, 10);
-    QTest::newRow("free, past the top edge") << false << a << QPointF(70, -30) << QRectF(50, 0, 20, 60);
-    QTest::newRow("free, past the bottom edge") << false << a << QPointF(70, 400) << QRectF(50, 60, 20, 80);
-    QTest::newRow("free, the full size") << false << QPointF(0, 0) << QPointF(999, 999) << QRectF(0, 0, 160, 140);
-    QTest::newRow("free, the full size backwards") << false << QPointF(160, 140) << QPointF(-9, -9) << QRectF(0, 0, 160, 140);
-    QTest::newRow("square, 40 right and 10 down") << true << a << QPointF(90, 70) << QRectF(50, 60, 10, 10);
-    QTest::newRow("square, 40 left and 10 up") << true << a << QPointF(10, 50) << QRectF(40, 50, 10, 10);
-    QTest::newRow("square, right and far down") << true << a << QPointF(60, 100) << QRectF(50, 60, 10, 10);
-    QTest::newRow("square, left and down") << true << a << QPointF(20, 80) << QRectF(30, 60, 20, 20);
+    QTest::newRow("free, past the right edge")
+        << false << a << QPointF(500, 70) << QRectF(50, 60, 110, 10);
+    QTest::newRow("free, past the left edge")
+        << false << a << QPointF(-30, 70) << QRectF(0, 60, 50, 10);
+    QTest::newRow("free, past the top edge")
+        << false << a << QPointF(70, -30) << QRectF(50, 0, 20, 60);
+    QTest::newRow("free, past the bottom edge")
+        << false << a << QPointF(70, 400) << QRectF(50, 60, 20, 80);
+    QTest::newRow("free, the full size")
+        << false << QPointF(0, 0) << QPointF(999, 999) << QRectF(0, 0, 160, 140);
+    QTest::newRow("free, the full size backwards")
+        << false << QPointF(160, 140) << QPointF(-9, -9) << QRectF(0, 0, 160, 140);
+    QTest::newRow("square, 40 right and 10 down")
+        << true << a << QPointF(90, 70) << QRectF(50, 60, 10, 10);
+    QTest::newRow("square, 40 left and 10 up")
+        << true << a << QPointF(10, 50) << QRectF(40, 50, 10, 10);
+    QTest::newRow("square, right and far down")
+        << true << a << QPointF(60, 100) << QRectF(50, 60, 10, 10);
+    QTest::newRow("square, left and down")
+        << true << a << QPointF(20, 80) << QRectF(30, 60, 20, 20);
     QTest::newRow("square, right and up") << true << a << QPointF(80, 20) << QRectF(50, 30, 30, 30);
     QTest::newRow("square, diagonal") << true << a << QPointF(80, 90) << QRectF(50, 60, 30, 30);
-    QTest::newRow("square, past the right and bottom edges") << true << a << QPointF(900, 400) << QRectF(50, 60, 80, 80);
-    QTest::newRow("square, past the left and top edges") << true << a << QPointF(-100, -100) << QRectF(0, 10, 50, 50);
-    QTest::newRow("square, the full height") << true << QPointF(0, 0) << QPointF(999, 999) << QRectF(0, 0, 140, 140);
+    QTest::newRow("square, past the right and bottom edges")
+        << true << a << QPointF(900, 400) << QRectF(50, 60, 80, 80);
+    QTest::newRow("square, past the left and top edges")
+        << true << a << QPointF(-100, -100) << QRectF(0, 10, 50, 50);
+    QTest::newRow("square, the full height")
+        << true << QPointF(0, 0) << QPointF(999, 999) << QRectF(0, 0, 140, 140);
 }
 
 void SelectionRectangle::dragSpansFromTheAnchorToThePointer() {
@@ -269,7 +288,10 @@ void SelectionRectangle::selectAllOutlineShowsEverySideOnThePicture() {
             else ++elsewhere;
         }
     const QString counts = QStringLiteral("top %1 bottom %2 left %3 right %4")
-                               .arg(top).arg(bottom).arg(left).arg(right);
+                               .arg(top)
+                               .arg(bottom)
+                               .arg(left)
+                               .arg(right);
     QVERIFY2(top > 0 && bottom > 0 && left > 0 && right > 0, qPrintable(counts));
     QCOMPARE(elsewhere, 0);
 }
@@ -288,7 +310,6 @@ void SelectionRectangle::modeChangeAppliesFromTheNextMove() {
     f.MouseMove(kLeft, 0, 90, 70);
     QCOMPARE(ShapeOf(f.Shape1), (Rect{50, 60, 40, 10}));
 }
-
 
 void SelectionRectangle::dragKeepsReachingThePictureOutsideIt() {
     SelectionFixture f;
@@ -324,8 +345,7 @@ void SelectionRectangle::doubleClickArrivesAsPressReleaseDoubleClickRelease() {
     QTest::mouseDClick(f.form.windowHandle(), Qt::LeftButton, {}, at);
 
     QTRY_COMPARE(f.events.size(), 4);
-    QCOMPARE(f.events,
-             (QStringList{"down 1", "up 1", "dblclick", "up 1"}));
+    QCOMPARE(f.events, (QStringList{"down 1", "up 1", "dblclick", "up 1"}));
     // The first click selected the point and copied it; the last release
     // copied it once more.
     QCOMPARE(ShapeOf(f.Shape1), (Rect{40, 50, 0, 0}));

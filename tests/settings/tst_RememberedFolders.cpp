@@ -68,13 +68,20 @@ void tst_RememberedFolders::keptFoldersComeBack_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("readBack");  // empty: kept as none
 
-    QTest::newRow("plain") << "/home/user/Pictures" << "/home/user/Pictures";
-    QTest::newRow("blanks inside") << "/home/user/my pictures" << "/home/user/my pictures";
-    QTest::newRow("blank at the end") << "/home/user/trip " << "/home/user/trip ";
-    QTest::newRow("quotes") << "/home/user/\"best\" 'ones'" << "/home/user/\"best\" 'ones'";
-    QTest::newRow("ends in a quote") << "/home/user/say \"" << "/home/user/say \"";
-    QTest::newRow("semicolon and equals") << "/home/user/a;b=c" << "/home/user/a;b=c";
-    QTest::newRow("Japanese") << "/home/花子/画像/ﾀｲﾙ" << "/home/花子/画像/ﾀｲﾙ";
+    QTest::newRow("plain") << "/home/user/Pictures"
+                           << "/home/user/Pictures";
+    QTest::newRow("blanks inside") << "/home/user/my pictures"
+                                   << "/home/user/my pictures";
+    QTest::newRow("blank at the end") << "/home/user/trip "
+                                      << "/home/user/trip ";
+    QTest::newRow("quotes") << "/home/user/\"best\" 'ones'"
+                            << "/home/user/\"best\" 'ones'";
+    QTest::newRow("ends in a quote") << "/home/user/say \""
+                                     << "/home/user/say \"";
+    QTest::newRow("semicolon and equals") << "/home/user/a;b=c"
+                                          << "/home/user/a;b=c";
+    QTest::newRow("Japanese") << "/home/花子/画像/ﾀｲﾙ"
+                              << "/home/花子/画像/ﾀｲﾙ";
     QTest::newRow("longest kept whole") << PathOfBytes(254) << PathOfBytes(254);
     QTest::newRow("too long to come back whole") << PathOfBytes(255) << QString();
     QTest::newRow("line break") << "/home/user/two\nlines" << QString();
@@ -115,8 +122,8 @@ void tst_RememberedFolders::valuesEditedByHandThatNameNoFolder_data() {
     QTest::newRow("unquoted absolute path") << QByteArray("Open=/home/user/x") << "/home/user/x";
     QTest::newRow("relative path") << QByteArray("Open=user/x") << QString();
     QTest::newRow("unmatched quote") << QByteArray("Open=\"/home/user/x") << QString();
-    QTest::newRow("cut at the read limit") << "Open=\"" + PathOfBytes(300).toUtf8() + '"'
-                                           << QString();
+    QTest::newRow("cut at the read limit")
+        << "Open=\"" + PathOfBytes(300).toUtf8() + '"' << QString();
     QTest::newRow("empty") << QByteArray("Open=") << QString();
 }
 

@@ -30,7 +30,9 @@ QByteArray ReadFile(const QString& path) {
     return in.readAll();
 }
 
-QByteArray SettingsWithEditor(const QByteArray& editor) { return "[Path]\nBMPExe=" + editor + "\n"; }
+QByteArray SettingsWithEditor(const QByteArray& editor) {
+    return "[Path]\nBMPExe=" + editor + "\n";
+}
 
 // The program copied into a folder of its own, beside a configuration folder
 // and a home, and run as an ordinary user would run it. Root may write
@@ -44,10 +46,11 @@ public:
         ok_ = base_.isValid();
         root_ = QDir(base_.path()).canonicalPath();
         ok_ = ok_ && QDir(root_).mkdir(QStringLiteral("bin")) &&
-              QDir(root_).mkdir(QStringLiteral("config")) && QDir(root_).mkdir(QStringLiteral("home"));
+              QDir(root_).mkdir(QStringLiteral("config")) &&
+              QDir(root_).mkdir(QStringLiteral("home"));
         ok_ = ok_ && QFile::copy(QStringLiteral(PROBE_PATH), Program());
-        ok_ = ok_ && QFile::setPermissions(Program(), QFile::permissions(Program()) |
-                                                          QFileDevice::ExeOwner);
+        ok_ = ok_ && QFile::setPermissions(Program(),
+                                           QFile::permissions(Program()) | QFileDevice::ExeOwner);
         if (geteuid() == 0) {
             const passwd* nobody = getpwnam("nobody");
             uid_ = nobody ? nobody->pw_uid : 65534;
@@ -57,8 +60,8 @@ public:
 
     ~InstalledProgram() {
         // Give the folder back its permission, so that it can be removed.
-        QFile::setPermissions(Bin(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                         QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            Bin(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     bool IsValid() const { return ok_; }
@@ -112,8 +115,8 @@ private:
     bool ChownTree(const QString& path) {
         if (::chown(QFile::encodeName(path).constData(), uid_, gid_) != 0) return false;
         if (!QFileInfo(path).isDir()) return true;
-        const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                              QDir::Hidden | QDir::System);
+        const QFileInfoList entries = QDir(path).entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         for (const QFileInfo& entry : entries)
             if (!ChownTree(entry.filePath())) return false;
         return true;
@@ -146,8 +149,10 @@ void tst_SettingsFile::pathBelongsToProgramFile_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("settings");
 
-    QTest::newRow("no extension") << "/opt/tools/prismule" << "/opt/tools/prismule.ini";
-    QTest::newRow("extension dropped") << "/opt/tools/prismule.exe" << "/opt/tools/prismule.ini";
+    QTest::newRow("no extension") << "/opt/tools/prismule"
+                                  << "/opt/tools/prismule.ini";
+    QTest::newRow("extension dropped") << "/opt/tools/prismule.exe"
+                                       << "/opt/tools/prismule.ini";
     QTest::newRow("only the last extension dropped") << "/opt/tools/my.tool.bin"
                                                      << "/opt/tools/my.tool.ini";
     QTest::newRow("blanks and multi-byte names") << "/home/花子/my tools/ﾌﾟﾘｽﾞﾑ"
@@ -198,11 +203,12 @@ void tst_SettingsFile::renamedProgramReadsSettingsOfItsNewName() {
 
 void tst_SettingsFile::settingsLastAfterAnInstall_data() {
     QTest::addColumn<bool>("folderWritable");
-    QTest::addColumn<QByteArray>("beside");   // the editor in the file beside the program; empty: no file
+    QTest::addColumn<QByteArray>(
+        "beside");  // the editor in the file beside the program; empty: no file
     QTest::addColumn<QByteArray>("perUser");  // the same in the user's own file
     QTest::addColumn<bool>("usesBeside");     // else the user's own file
     QTest::addColumn<QString>("readAtStart");
-    QTest::addColumn<bool>("writeRefused");   // confirming the options says it could not write
+    QTest::addColumn<bool>("writeRefused");  // confirming the options says it could not write
 
     QTest::newRow("writable folder: beside the program, as a portable copy")
         << true << QByteArray() << QByteArray() << true << QString() << false;

@@ -109,16 +109,20 @@ void tst_frmOption::controlsSitAtTheirPlaces_data() {
     QTest::addColumn<QByteArray>("textProperty");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("Frame1") << "Frame1" << "frmOption" << QRect(4, 4, 373, 77) << QByteArray("title")
+    QTest::newRow("Frame1") << "Frame1"
+                            << "frmOption" << QRect(4, 4, 373, 77) << QByteArray("title")
                             << "外部ツール";
-    QTest::newRow("Label1") << "Label1" << "Frame1" << QRect(8, 22, 0, 0) << QByteArray("text")
+    QTest::newRow("Label1") << "Label1"
+                            << "Frame1" << QRect(8, 22, 0, 0) << QByteArray("text")
                             << "ﾍﾟｲﾝﾄで新規作成・編集で使用する画像編集ｿﾌﾄ";
-    QTest::newRow("cmbBmpApp") << "cmbBmpApp" << "Frame1" << QRect(8, 36, 357, 20)
-                               << QByteArray("text") << kOldPath;
-    QTest::newRow("cmdCancel") << "cmdCancel" << "frmOption" << QRect(196, 90, 89, 25)
-                               << QByteArray("text") << "ｷｬﾝｾﾙ";
-    QTest::newRow("cmdOK") << "cmdOK" << "frmOption" << QRect(288, 90, 89, 25)
-                           << QByteArray("text") << "OK";
+    QTest::newRow("cmbBmpApp") << "cmbBmpApp"
+                               << "Frame1" << QRect(8, 36, 357, 20) << QByteArray("text")
+                               << kOldPath;
+    QTest::newRow("cmdCancel") << "cmdCancel"
+                               << "frmOption" << QRect(196, 90, 89, 25) << QByteArray("text")
+                               << "ｷｬﾝｾﾙ";
+    QTest::newRow("cmdOK") << "cmdOK"
+                           << "frmOption" << QRect(288, 90, 89, 25) << QByteArray("text") << "OK";
 }
 
 void tst_frmOption::controlsSitAtTheirPlaces() {
@@ -156,14 +160,13 @@ void tst_frmOption::okStoresTheTextExactly_data() {
     QTest::addColumn<bool>("typed");
     QTest::addColumn<QString>("readAtNextStart");
 
-    QTest::newRow("blanks and quotes, typed")
-        << QStringLiteral("  \"/opt/my tools/paint\"  ") << true
-        << QStringLiteral("/opt/my tools/paint");
-    QTest::newRow("quotes inside, typed") << QStringLiteral("/opt/a \"b\" c;d") << true
-                                          << QStringLiteral("/opt/a \"b\" c;d");
+    QTest::newRow("blanks and quotes, typed") << QStringLiteral("  \"/opt/my tools/paint\"  ")
+                                              << true << QStringLiteral("/opt/my tools/paint");
+    QTest::newRow("quotes inside, typed")
+        << QStringLiteral("/opt/a \"b\" c;d") << true << QStringLiteral("/opt/a \"b\" c;d");
     QTest::newRow("empty field") << QString() << false << QString();
-    QTest::newRow("multi-byte path") << QStringLiteral("/home/花子/ﾍﾟｲﾝﾄ") << false
-                                     << QStringLiteral("/home/花子/ﾍﾟｲﾝﾄ");
+    QTest::newRow("multi-byte path")
+        << QStringLiteral("/home/花子/ﾍﾟｲﾝﾄ") << false << QStringLiteral("/home/花子/ﾍﾟｲﾝﾄ");
 }
 
 void tst_frmOption::okStoresTheTextExactly() {
@@ -189,8 +192,7 @@ void tst_frmOption::okStoresTheTextExactly() {
     QByteArray expected = kOldFile;
     expected.replace("BMPExe=/usr/bin/old editor", "BMPExe=" + text.toUtf8());
     QCOMPARE(ReadBytes(settingsFile), expected);
-    QCOMPARE(ReadIniString(settingsFile, kSettingsSection, kBmpExeKey, QString()),
-             readAtNextStart);
+    QCOMPARE(ReadIniString(settingsFile, kSettingsSection, kBmpExeKey, QString()), readAtNextStart);
 
     frmOption next;
     QCOMPARE(next.cmbBmpApp->text(), text);
@@ -231,7 +233,8 @@ void tst_frmOption::unwritableSettingsFileIsReported() {
     QFETCH(bool, readOnlyFile);
     QString target = settingsFile;
     if (readOnlyFile) {
-        QVERIFY(QFile::setPermissions(settingsFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+        QVERIFY(QFile::setPermissions(settingsFile, QFileDevice::ReadOwner |
+                                                        QFileDevice::ReadGroup |
                                                         QFileDevice::ReadOther));
     } else {
         // The "folder" is the existing settings file, a regular file.
@@ -264,9 +267,9 @@ void tst_frmOption::enterAndEscDoNothing() {
     ShowAndActivate(dialog);
     dialog.cmbBmpApp->setText(QStringLiteral("/usr/bin/edited"));
 
-    for (QWidget* focus : {static_cast<QWidget*>(dialog.cmbBmpApp),
-                           static_cast<QWidget*>(dialog.cmdOK),
-                           static_cast<QWidget*>(dialog.cmdCancel)}) {
+    for (QWidget* focus :
+         {static_cast<QWidget*>(dialog.cmbBmpApp), static_cast<QWidget*>(dialog.cmdOK),
+          static_cast<QWidget*>(dialog.cmdCancel)}) {
         focus->setFocus();
         QCOMPARE(QApplication::focusWidget(), focus);
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {

@@ -37,9 +37,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 
 // Garbage without "[" or CR, so it holds no section and does not choose the
 // line ending of what is added to it.
-QByteArray GarbageWithoutSections() {
-    return BinaryGarbage().replace('[', 'x').replace('\r', 'x');
-}
+QByteArray GarbageWithoutSections() { return BinaryGarbage().replace('[', 'x').replace('\r', 'x'); }
 
 QByteArray ReadBytes(const QString& path) {
     QFile in(path);
@@ -97,74 +95,71 @@ void tst_mdlIni::readsValue_data() {
                            << QStringLiteral("/usr/bin/gimp");
     QTest::newRow("names in other case") << QByteArray("[pATH]\nbmpexe=x\n") << P << K << "x";
     QTest::newRow("asked in other case") << QByteArray("[Path]\nBMPExe=x\n") << "PATH"
-                                         << "bmpEXE" << "x";
+                                         << "bmpEXE"
+                                         << "x";
     QTest::newRow("blanks around key and value")
         << QByteArray("[Path]\n \t BMPExe \t=  \t/opt/my tool/x  \t\n") << P << K
         << QStringLiteral("/opt/my tool/x");
-    QTest::newRow("indented section header") << QByteArray("  [Path]\nBMPExe=x\n") << P << K
-                                             << "x";
-    QTest::newRow("CRLF line endings") << QByteArray("[Other]\r\nA=1\r\n[Path]\r\nBMPExe=x\r\n")
-                                       << P << K << "x";
+    QTest::newRow("indented section header") << QByteArray("  [Path]\nBMPExe=x\n") << P << K << "x";
+    QTest::newRow("CRLF line endings")
+        << QByteArray("[Other]\r\nA=1\r\n[Path]\r\nBMPExe=x\r\n") << P << K << "x";
     QTest::newRow("no final line ending") << QByteArray("[Path]\nBMPExe=x") << P << K << "x";
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Path]\nBMPExe=x\n") << P << K
-                                     << "x";
-    QTest::newRow("empty value is not the default") << QByteArray("[Path]\nBMPExe=\n") << P << K
-                                                    << "";
+    QTest::newRow("byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[Path]\nBMPExe=x\n") << P << K << "x";
+    QTest::newRow("empty value is not the default")
+        << QByteArray("[Path]\nBMPExe=\n") << P << K << "";
     QTest::newRow("blank value is empty") << QByteArray("[Path]\nBMPExe=   \n") << P << K << "";
-    QTest::newRow("first of two equal keys") << QByteArray("[Path]\nBMPExe=one\nbmpexe=two\n")
-                                             << P << K << "one";
+    QTest::newRow("first of two equal keys")
+        << QByteArray("[Path]\nBMPExe=one\nbmpexe=two\n") << P << K << "one";
     QTest::newRow("value holds = ") << QByteArray("[Path]\nBMPExe=a=b\n") << P << K << "a=b";
-    QTest::newRow("multi-byte value")
-        << QByteArray("[Path]\nBMPExe=/home/花子/ﾂｰﾙ/画像.bin\n") << P << K
-        << QStringLiteral("/home/花子/ﾂｰﾙ/画像.bin");
+    QTest::newRow("multi-byte value") << QByteArray("[Path]\nBMPExe=/home/花子/ﾂｰﾙ/画像.bin\n") << P
+                                      << K << QStringLiteral("/home/花子/ﾂｰﾙ/画像.bin");
 
-    QTest::newRow("double quotes dropped") << QByteArray("[Path]\nBMPExe=\"/opt/my app/x\"\n")
-                                           << P << K << "/opt/my app/x";
-    QTest::newRow("single quotes dropped") << QByteArray("[Path]\nBMPExe='/opt/x'\n") << P << K
-                                           << "/opt/x";
-    QTest::newRow("blanks inside quotes kept") << QByteArray("[Path]\nBMPExe = \"  x  \" \n")
-                                               << P << K << "  x  ";
-    QTest::newRow("only one pair dropped") << QByteArray("[Path]\nBMPExe=\"\"x\"\"\n") << P << K
-                                           << "\"x\"";
+    QTest::newRow("double quotes dropped")
+        << QByteArray("[Path]\nBMPExe=\"/opt/my app/x\"\n") << P << K << "/opt/my app/x";
+    QTest::newRow("single quotes dropped")
+        << QByteArray("[Path]\nBMPExe='/opt/x'\n") << P << K << "/opt/x";
+    QTest::newRow("blanks inside quotes kept")
+        << QByteArray("[Path]\nBMPExe = \"  x  \" \n") << P << K << "  x  ";
+    QTest::newRow("only one pair dropped")
+        << QByteArray("[Path]\nBMPExe=\"\"x\"\"\n") << P << K << "\"x\"";
     QTest::newRow("empty quotes") << QByteArray("[Path]\nBMPExe=\"\"\n") << P << K << "";
-    QTest::newRow("mismatched quotes kept") << QByteArray("[Path]\nBMPExe=\"x'\n") << P << K
-                                            << "\"x'";
-    QTest::newRow("opening quote only kept") << QByteArray("[Path]\nBMPExe=\"x\n") << P << K
-                                             << "\"x";
+    QTest::newRow("mismatched quotes kept")
+        << QByteArray("[Path]\nBMPExe=\"x'\n") << P << K << "\"x'";
+    QTest::newRow("opening quote only kept")
+        << QByteArray("[Path]\nBMPExe=\"x\n") << P << K << "\"x";
     QTest::newRow("lone quote kept") << QByteArray("[Path]\nBMPExe=\"\n") << P << K << "\"";
-    QTest::newRow("quotes inside kept") << QByteArray("[Path]\nBMPExe=a \"b\" c\n") << P << K
-                                        << "a \"b\" c";
+    QTest::newRow("quotes inside kept")
+        << QByteArray("[Path]\nBMPExe=a \"b\" c\n") << P << K << "a \"b\" c";
 
     QTest::newRow("comment line skipped")
         << QByteArray("[Path]\n;BMPExe=commented\nBMPExe=real\n") << P << K << "real";
-    QTest::newRow("indented comment only") << QByteArray("[Path]\n   ; BMPExe=commented\n") << P
-                                           << K << D;
-    QTest::newRow("semicolon inside value kept") << QByteArray("[Path]\nBMPExe=a;b ; c\n") << P
-                                                 << K << "a;b ; c";
-    QTest::newRow("commented section header")
-        << QByteArray(";[Path]\nBMPExe=x\n") << P << K << D;
+    QTest::newRow("indented comment only")
+        << QByteArray("[Path]\n   ; BMPExe=commented\n") << P << K << D;
+    QTest::newRow("semicolon inside value kept")
+        << QByteArray("[Path]\nBMPExe=a;b ; c\n") << P << K << "a;b ; c";
+    QTest::newRow("commented section header") << QByteArray(";[Path]\nBMPExe=x\n") << P << K << D;
 
     QTest::newRow("empty file") << QByteArray() << P << K << D;
     QTest::newRow("section missing") << QByteArray("[Other]\nBMPExe=x\n") << P << K << D;
     QTest::newRow("key missing") << QByteArray("[Path]\nOther=x\n") << P << K << D;
-    QTest::newRow("key in the next section") << QByteArray("[Path]\nA=1\n[Other]\nBMPExe=x\n")
-                                             << P << K << D;
+    QTest::newRow("key in the next section")
+        << QByteArray("[Path]\nA=1\n[Other]\nBMPExe=x\n") << P << K << D;
     QTest::newRow("key before any section") << QByteArray("BMPExe=x\n[Path]\n") << P << K << D;
     QTest::newRow("line without =") << QByteArray("[Path]\nBMPExe\n") << P << K << D;
     QTest::newRow("header without ]") << QByteArray("[Path\nBMPExe=x\n") << P << K << D;
-    QTest::newRow("section name is not trimmed") << QByteArray("[ Path ]\nBMPExe=x\n") << P << K
-                                                 << D;
+    QTest::newRow("section name is not trimmed")
+        << QByteArray("[ Path ]\nBMPExe=x\n") << P << K << D;
     QTest::newRow("prefix of the key") << QByteArray("[Path]\nBMPExe2=x\n") << P << K << D;
     QTest::newRow("binary garbage") << BinaryGarbage() << P << K << D;
     QTest::newRow("garbage does not hide a later section")
-        << (QByteArray::fromHex("009fc3016a756e6b000a") + "[Path]\nBMPExe=x\n") << P << K
-        << "x";
+        << (QByteArray::fromHex("009fc3016a756e6b000a") + "[Path]\nBMPExe=x\n") << P << K << "x";
 
     const QByteArray a255 = Repeated('a', 255);
-    QTest::newRow("255 bytes read whole") << ("[Path]\nBMPExe=" + a255 + "\n") << P << K
-                                          << QString::fromLatin1(a255);
-    QTest::newRow("256 bytes cut to 255") << ("[Path]\nBMPExe=" + a255 + "b\n") << P << K
-                                          << QString::fromLatin1(a255);
+    QTest::newRow("255 bytes read whole")
+        << ("[Path]\nBMPExe=" + a255 + "\n") << P << K << QString::fromLatin1(a255);
+    QTest::newRow("256 bytes cut to 255")
+        << ("[Path]\nBMPExe=" + a255 + "b\n") << P << K << QString::fromLatin1(a255);
     QTest::newRow("255 bytes inside quotes read whole")
         << ("[Path]\nBMPExe=\"" + a255 + "\"\n") << P << K << QString::fromLatin1(a255);
     // "あ" is three bytes in UTF-8.
@@ -208,9 +203,9 @@ void tst_mdlIni::unreadableFileReadsAsDefault() {
 
 void tst_mdlIni::defaultIsHeldToTheReadLimit() {
     const QString longDefault = QString(254, u'x') + QStringLiteral("あ");
-    QCOMPARE(ReadIniString(dir->filePath(QStringLiteral("absent.ini")), "Path", "BMPExe",
-                           longDefault),
-             QString(254, u'x'));
+    QCOMPARE(
+        ReadIniString(dir->filePath(QStringLiteral("absent.ini")), "Path", "BMPExe", longDefault),
+        QString(254, u'x'));
 }
 
 // Settings files hold a few short lines; a file beyond 1 MB is taken for no
@@ -226,8 +221,8 @@ void tst_mdlIni::fileOfManyLinesIsReadToTheBound_data() {
         << (Repeated('\n', bound - entry.size()) + entry) << true;
     QTest::newRow("CRLF lines up to the bound, then the value")
         << (QByteArray("\r\n").repeated((bound - entry.size()) / 2) + entry) << true;
-    QTest::newRow("one byte over the bound") << (Repeated('\n', bound - entry.size() + 1) + entry)
-                                             << false;
+    QTest::newRow("one byte over the bound")
+        << (Repeated('\n', bound - entry.size() + 1) + entry) << false;
     QTest::newRow("50 MB of empty lines") << (Repeated('\n', 50 << 20) + entry) << false;
 }
 
@@ -252,8 +247,7 @@ void tst_mdlIni::writeKeepsOtherLines_data() {
                               << QByteArray("[Path]\nBMPExe=/usr/bin/gimp\n") << "/usr/bin/gimp";
     QTest::newRow("empty file") << QByteArray() << "x" << QByteArray("[Path]\nBMPExe=x\n") << "x";
     QTest::newRow("replace in place")
-        << QByteArray("; top\n[A]\nk = v \n\n[path]\n  bmpexe = old  \nZ=1\n\n[B]\nq=\n")
-        << "new"
+        << QByteArray("; top\n[A]\nk = v \n\n[path]\n  bmpexe = old  \nZ=1\n\n[B]\nq=\n") << "new"
         << QByteArray("; top\n[A]\nk = v \n\n[path]\n  bmpexe = new\nZ=1\n\n[B]\nq=\n") << "new";
     QTest::newRow("replace in place, CRLF")
         << QByteArray("[Path]\r\nBMPExe=old\r\nZ=1\r\n") << "new"
@@ -270,8 +264,7 @@ void tst_mdlIni::writeKeepsOtherLines_data() {
         << QByteArray("[Path]\n[B]\nx=2\n") << "v" << QByteArray("[Path]\nBMPExe=v\n[B]\nx=2\n")
         << "v";
     QTest::newRow("add key to a header without ending")
-        << QByteArray("[A]\nx=1\n[Path]") << "v" << QByteArray("[A]\nx=1\n[Path]\nBMPExe=v")
-        << "v";
+        << QByteArray("[A]\nx=1\n[Path]") << "v" << QByteArray("[A]\nx=1\n[Path]\nBMPExe=v") << "v";
     QTest::newRow("commented key is not replaced")
         << QByteArray("[Path]\nA=1\n;BMPExe=old\nB=2\n") << "v"
         << QByteArray("[Path]\nA=1\n;BMPExe=old\nB=2\nBMPExe=v\n") << "v";
@@ -280,13 +273,12 @@ void tst_mdlIni::writeKeepsOtherLines_data() {
         << QByteArray("[Path]\nBMPExe=v\n;BMPExe=old\n") << "v";
     QTest::newRow("add key, CRLF") << QByteArray("[Path]\r\nA=1\r\n") << "v"
                                    << QByteArray("[Path]\r\nA=1\r\nBMPExe=v\r\n") << "v";
-    QTest::newRow("add section at end") << QByteArray("[A]\nx=1\n\n") << "v"
-                                        << QByteArray("[A]\nx=1\n\n[Path]\nBMPExe=v\n") << "v";
+    QTest::newRow("add section at end")
+        << QByteArray("[A]\nx=1\n\n") << "v" << QByteArray("[A]\nx=1\n\n[Path]\nBMPExe=v\n") << "v";
     QTest::newRow("add section after a last line without ending")
         << QByteArray("[A]\nx=1") << "v" << QByteArray("[A]\nx=1\n[Path]\nBMPExe=v\n") << "v";
     QTest::newRow("add section, CRLF") << QByteArray("[A]\r\nx=1\r\n") << "v"
-                                       << QByteArray("[A]\r\nx=1\r\n[Path]\r\nBMPExe=v\r\n")
-                                       << "v";
+                                       << QByteArray("[A]\r\nx=1\r\n[Path]\r\nBMPExe=v\r\n") << "v";
     QTest::newRow("garbage kept byte for byte")
         << GarbageWithoutSections() << "v"
         << (GarbageWithoutSections() + (GarbageWithoutSections().endsWith('\n') ? "" : "\n") +
@@ -301,11 +293,11 @@ void tst_mdlIni::writeKeepsOtherLines_data() {
         << QByteArray("[Path]\nBMPExe=  \"/opt/my app/x\"  \n") << "/opt/my app/x";
     QTest::newRow("empty text") << QByteArray("[Path]\nBMPExe=old\n") << ""
                                 << QByteArray("[Path]\nBMPExe=\n") << "";
-    QTest::newRow("semicolon in text") << QByteArray() << "a;b"
-                                       << QByteArray("[Path]\nBMPExe=a;b\n") << "a;b";
-    QTest::newRow("multi-byte text") << QByteArray() << "/home/花子/ﾍﾟｲﾝﾄ"
-                                     << QByteArray("[Path]\nBMPExe=/home/花子/ﾍﾟｲﾝﾄ\n")
-                                     << "/home/花子/ﾍﾟｲﾝﾄ";
+    QTest::newRow("semicolon in text")
+        << QByteArray() << "a;b" << QByteArray("[Path]\nBMPExe=a;b\n") << "a;b";
+    QTest::newRow("multi-byte text")
+        << QByteArray() << "/home/花子/ﾍﾟｲﾝﾄ" << QByteArray("[Path]\nBMPExe=/home/花子/ﾍﾟｲﾝﾄ\n")
+        << "/home/花子/ﾍﾟｲﾝﾄ";
 }
 
 void tst_mdlIni::writeKeepsOtherLines() {
@@ -349,7 +341,8 @@ void tst_mdlIni::failedWriteChangesNothing_data() {
     QTest::newRow("read-only file") << QStringLiteral("new") << true;
     QTest::newRow("line break in text") << QStringLiteral("new\n[Other]\nk=v") << false;
     QTest::newRow("carriage return in text") << QStringLiteral("new\rx") << false;
-    QTest::newRow("NUL in text") << (QStringLiteral("new") + QChar(u'\0') + QStringLiteral("x")) << false;
+    QTest::newRow("NUL in text") << (QStringLiteral("new") + QChar(u'\0') + QStringLiteral("x"))
+                                 << false;
 }
 
 void tst_mdlIni::failedWriteChangesNothing() {
@@ -358,8 +351,8 @@ void tst_mdlIni::failedWriteChangesNothing() {
     const QByteArray before("; kept\n[Path]\nBMPExe=old\n");
     WriteBytes(IniPath(), before);
     if (readOnly) {
-        QVERIFY(QFile::setPermissions(IniPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
-                                                     QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(
+            IniPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     }
     QCOMPARE(WriteIniString(IniPath(), "Path", "BMPExe", text), 0);
     QCOMPARE(ReadBytes(IniPath()), before);
@@ -381,11 +374,12 @@ void tst_mdlIni::writeIntoMissingFolderFails() {
     // A regular file where the folder should be: no one can create a file in it.
     const QString notAFolder = dir->filePath(QStringLiteral("plain"));
     WriteBytes(notAFolder, "plain file\n");
-    QCOMPARE(WriteIniString(notAFolder + QStringLiteral("/prismule.ini"), "Path", "BMPExe", "x"), 0);
-    QCOMPARE(ReadBytes(notAFolder), QByteArray("plain file\n"));
-    QCOMPARE(WriteIniString(dir->filePath(QStringLiteral("absent/prismule.ini")), "Path", "BMPExe",
-                            "x"),
+    QCOMPARE(WriteIniString(notAFolder + QStringLiteral("/prismule.ini"), "Path", "BMPExe", "x"),
              0);
+    QCOMPARE(ReadBytes(notAFolder), QByteArray("plain file\n"));
+    QCOMPARE(
+        WriteIniString(dir->filePath(QStringLiteral("absent/prismule.ini")), "Path", "BMPExe", "x"),
+        0);
     QVERIFY(!QFileInfo::exists(dir->filePath(QStringLiteral("absent"))));
 }
 

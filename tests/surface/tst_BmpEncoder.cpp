@@ -48,17 +48,28 @@ surface::BmpEncoding Encode(const QImage& image, Collected& out, qsizetype block
 
 const char* FormatName(QImage::Format format) {
     switch (format) {
-        case QImage::Format_RGB32: return "RGB32";
-        case QImage::Format_ARGB32: return "ARGB32";
-        case QImage::Format_ARGB32_Premultiplied: return "ARGB32 premultiplied";
-        case QImage::Format_RGB16: return "RGB16";
-        case QImage::Format_RGB888: return "RGB888";
-        case QImage::Format_RGBA8888: return "RGBA8888";
-        case QImage::Format_RGBX8888: return "RGBX8888";
-        case QImage::Format_A2BGR30_Premultiplied: return "A2BGR30 premultiplied";
-        case QImage::Format_RGBA64: return "RGBA64";
-        case QImage::Format_Grayscale16: return "Grayscale16";
-        default: return "other";
+        case QImage::Format_RGB32:
+            return "RGB32";
+        case QImage::Format_ARGB32:
+            return "ARGB32";
+        case QImage::Format_ARGB32_Premultiplied:
+            return "ARGB32 premultiplied";
+        case QImage::Format_RGB16:
+            return "RGB16";
+        case QImage::Format_RGB888:
+            return "RGB888";
+        case QImage::Format_RGBA8888:
+            return "RGBA8888";
+        case QImage::Format_RGBX8888:
+            return "RGBX8888";
+        case QImage::Format_A2BGR30_Premultiplied:
+            return "A2BGR30 premultiplied";
+        case QImage::Format_RGBA64:
+            return "RGBA64";
+        case QImage::Format_Grayscale16:
+            return "Grayscale16";
+        default:
+            return "other";
     }
 }
 
@@ -84,8 +95,9 @@ private slots:
                         << QSize(width, height) << format << 3937;
         // Other formats the toolkit writes as 24-bit rows after converting.
         for (const QImage::Format format :
-             {QImage::Format_RGB16, QImage::Format_RGB888, QImage::Format_RGBA8888, QImage::Format_RGBX8888,
-              QImage::Format_A2BGR30_Premultiplied, QImage::Format_RGBA64, QImage::Format_Grayscale16})
+             {QImage::Format_RGB16, QImage::Format_RGB888, QImage::Format_RGBA8888,
+              QImage::Format_RGBX8888, QImage::Format_A2BGR30_Premultiplied, QImage::Format_RGBA64,
+              QImage::Format_Grayscale16})
             for (const QSize size : {QSize(1, 1), QSize(5, 3), QSize(6, 7)})
                 QTest::addRow("%s %dx%d", FormatName(format), size.width(), size.height())
                     << size << format << 3937;
@@ -123,11 +135,16 @@ private slots:
         QTest::addColumn<bool>("ownMemory");
         for (const int threads : {1, 2, surface::MachineThreads()}) {
             for (const bool own : {true, false}) {
-                QTest::addRow("1001x701 RGB32, blocks as the thread count gives, %d threads, own memory %d", threads, own)
+                QTest::addRow(
+                    "1001x701 RGB32, blocks as the thread count gives, %d threads, own memory %d",
+                    threads, own)
                     << QSize(1001, 701) << QImage::Format_RGB32 << threads << qsizetype(0) << own;
-                QTest::addRow("1001x701 RGB32 in 64 KiB blocks, %d threads, own memory %d", threads, own)
-                    << QSize(1001, 701) << QImage::Format_RGB32 << threads << qsizetype(64 << 10) << own;
-                QTest::addRow("1023x1025 ARGB32 premultiplied, %d threads, own memory %d", threads, own)
+                QTest::addRow("1001x701 RGB32 in 64 KiB blocks, %d threads, own memory %d", threads,
+                              own)
+                    << QSize(1001, 701) << QImage::Format_RGB32 << threads << qsizetype(64 << 10)
+                    << own;
+                QTest::addRow("1023x1025 ARGB32 premultiplied, %d threads, own memory %d", threads,
+                              own)
                     << QSize(1023, 1025) << QImage::Format_ARGB32_Premultiplied << threads
                     << qsizetype(1 << 20) << own;
             }
@@ -145,7 +162,8 @@ private slots:
         if (ownMemory) {
             QImage own = surface::NewPixelImage(size, format);
             for (int y = 0; y < size.height(); ++y)
-                std::memcpy(own.scanLine(y), image.constScanLine(y), static_cast<std::size_t>(image.bytesPerLine()));
+                std::memcpy(own.scanLine(y), image.constScanLine(y),
+                            static_cast<std::size_t>(image.bytesPerLine()));
             QVERIFY(own.bytesPerLine() != image.bytesPerLine());
             image = own;
         }
@@ -161,8 +179,10 @@ private slots:
         }
         const qsizetype rowBytes = (qsizetype(size.width()) * 3 + 3) / 4 * 4;
         const qsizetype rowsPerBlock = std::max<qsizetype>(1, (blockBytes - 54) / rowBytes);
-        QCOMPARE(out.blocks.first(), 54 + std::min<qsizetype>(rowsPerBlock, size.height()) * rowBytes);
-        for (int k = 1; k + 1 < out.blocks.size(); ++k) QCOMPARE(out.blocks[k], rowsPerBlock * rowBytes);
+        QCOMPARE(out.blocks.first(),
+                 54 + std::min<qsizetype>(rowsPerBlock, size.height()) * rowBytes);
+        for (int k = 1; k + 1 < out.blocks.size(); ++k)
+            QCOMPARE(out.blocks[k], rowsPerBlock * rowBytes);
         QCOMPARE(out.blocks.size(), int((size.height() + rowsPerBlock - 1) / rowsPerBlock));
     }
 

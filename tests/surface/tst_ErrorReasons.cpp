@@ -42,7 +42,8 @@ QByteArray PngBytes() {
 QByteArray DamagedPng() {
     QByteArray bytes = PngBytes();
     const qsizetype data = bytes.indexOf("IDAT");
-    for (qsizetype i = data + 100; i < data + 140; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    for (qsizetype i = data + 100; i < data + 140; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
     return bytes;
 }
 
@@ -113,10 +114,14 @@ void tst_ErrorReasons::pictureReadRefusals_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("not found") << "missing.png" << "ﾌｧｲﾙが見つかりません";
-    QTest::newRow("not a picture") << "notes.txt" << "対応していない画像形式です";
-    QTest::newRow("cut short") << "cut.png" << "画像のﾃﾞｰﾀが途中で終わっています";
-    QTest::newRow("damaged") << "damaged.png" << "画像のﾃﾞｰﾀが壊れています";
+    QTest::newRow("not found") << "missing.png"
+                               << "ﾌｧｲﾙが見つかりません";
+    QTest::newRow("not a picture") << "notes.txt"
+                                   << "対応していない画像形式です";
+    QTest::newRow("cut short") << "cut.png"
+                               << "画像のﾃﾞｰﾀが途中で終わっています";
+    QTest::newRow("damaged") << "damaged.png"
+                             << "画像のﾃﾞｰﾀが壊れています";
 }
 
 // The reader's own refusal of a real file, as the loader meets it.
@@ -136,10 +141,12 @@ void tst_ErrorReasons::pictureWriteRefusals_data() {
     QTest::addColumn<bool>("emptyPicture");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("device not writable") << QByteArray("bmp") << false << false << "ﾌｧｲﾙに書き込めません";
-    QTest::newRow("unknown format") << QByteArray("no-such-format") << true << false
-                                    << "対応していない画像形式です";
-    QTest::newRow("empty picture") << QByteArray("bmp") << true << true << "この画像は保存できません";
+    QTest::newRow("device not writable")
+        << QByteArray("bmp") << false << false << "ﾌｧｲﾙに書き込めません";
+    QTest::newRow("unknown format")
+        << QByteArray("no-such-format") << true << false << "対応していない画像形式です";
+    QTest::newRow("empty picture")
+        << QByteArray("bmp") << true << true << "この画像は保存できません";
 }
 
 void tst_ErrorReasons::pictureWriteRefusals() {
@@ -156,20 +163,28 @@ void tst_ErrorReasons::pictureWriteRefusals() {
 }
 
 void tst_ErrorReasons::fileRefusals_data() {
-    QTest::addColumn<QString>("what");  // the failure brought about, see fileRefusals()
+    QTest::addColumn<QString>("what");    // the failure brought about, see fileRefusals()
     QTest::addColumn<QString>("reason");  // "<as the toolkit says>": the toolkit's own text
 
-    QTest::newRow("open a missing file") << "missing" << "ﾌｧｲﾙまたはﾌｫﾙﾀﾞが見つかりません";
-    QTest::newRow("save into a missing folder") << "missing folder" << "ﾌｧｲﾙまたはﾌｫﾙﾀﾞが見つかりません";
-    QTest::newRow("no permission") << "no permission" << "ｱｸｾｽが許可されていません";
+    QTest::newRow("open a missing file") << "missing"
+                                         << "ﾌｧｲﾙまたはﾌｫﾙﾀﾞが見つかりません";
+    QTest::newRow("save into a missing folder") << "missing folder"
+                                                << "ﾌｧｲﾙまたはﾌｫﾙﾀﾞが見つかりません";
+    QTest::newRow("no permission") << "no permission"
+                                   << "ｱｸｾｽが許可されていません";
     QTest::newRow("replace a file that may not be written")
-        << "read-only file" << "ﾌｧｲﾙへの書き込みが許可されていません";
-    QTest::newRow("disk full") << "disk full" << "ﾃﾞｨｽｸの空きが足りません";
-    QTest::newRow("open a folder") << "folder" << "同じ名前のﾌｫﾙﾀﾞがあります";
-    QTest::newRow("save over a folder") << "save over folder" << "同じ名前のﾌｫﾙﾀﾞがあります";
-    QTest::newRow("name too long") << "long name" << "ﾌｧｲﾙ名が長すぎます";
-    QTest::newRow("unexpected: kept as the toolkit says")
-        << "running program" << "<as the toolkit says>";
+        << "read-only file"
+        << "ﾌｧｲﾙへの書き込みが許可されていません";
+    QTest::newRow("disk full") << "disk full"
+                               << "ﾃﾞｨｽｸの空きが足りません";
+    QTest::newRow("open a folder") << "folder"
+                                   << "同じ名前のﾌｫﾙﾀﾞがあります";
+    QTest::newRow("save over a folder") << "save over folder"
+                                        << "同じ名前のﾌｫﾙﾀﾞがあります";
+    QTest::newRow("name too long") << "long name"
+                                   << "ﾌｧｲﾙ名が長すぎます";
+    QTest::newRow("unexpected: kept as the toolkit says") << "running program"
+                                                          << "<as the toolkit says>";
 }
 
 void tst_ErrorReasons::fileRefusals() {

@@ -39,8 +39,8 @@ private slots:
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("threads");
         for (const int threads : {1, 2, 3, surface::MachineThreads(), 64})
-            for (const auto& [count, step] : {std::pair{1, 1}, {7, 1}, {1000, 1}, {1000, 64}, {1025, 64},
-                                               {63, 64}, {4099, 7}})
+            for (const auto& [count, step] :
+                 {std::pair{1, 1}, {7, 1}, {1000, 1}, {1000, 64}, {1025, 64}, {63, 64}, {4099, 7}})
                 QTest::addRow("%d items in steps of %d, %d threads", count, step, threads)
                     << count << step << threads;
     }
@@ -50,8 +50,10 @@ private slots:
         QFETCH(int, threads);
         surface::SetWorkerThreads(threads);
         Visits visits(count);
-        surface::ParallelRows(count, kLargeRow, [&](int first, int last) { visits.Note(first, last); }, step);
-        for (int i = 0; i < count; ++i) QCOMPARE(visits.count[static_cast<std::size_t>(i)].load(), 1);
+        surface::ParallelRows(
+            count, kLargeRow, [&](int first, int last) { visits.Note(first, last); }, step);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(visits.count[static_cast<std::size_t>(i)].load(), 1);
         for (const auto& [first, last] : visits.ranges) {
             QVERIFY(first < last);
             QCOMPARE(first % step, 0);
@@ -98,7 +100,8 @@ private slots:
             std::unique_lock lock(mutex);
             threads.insert(std::this_thread::get_id());
             arrived.notify_all();
-            if (!arrived.wait_for(lock, std::chrono::seconds(20), [&] { return threads.size() >= 2; }))
+            if (!arrived.wait_for(lock, std::chrono::seconds(20),
+                                  [&] { return threads.size() >= 2; }))
                 timedOut = true;
         });
         QVERIFY(!timedOut);
@@ -126,10 +129,12 @@ private slots:
         Visits a(5000), b(5000);
         std::thread other([&] {
             for (int n = 0; n < 20; ++n)
-                surface::ParallelRows(5000, kLargeRow, [&](int first, int last) { a.Note(first, last); });
+                surface::ParallelRows(5000, kLargeRow,
+                                      [&](int first, int last) { a.Note(first, last); });
         });
         for (int n = 0; n < 20; ++n)
-            surface::ParallelRows(5000, kLargeRow, [&](int first, int last) { b.Note(first, last); });
+            surface::ParallelRows(5000, kLargeRow,
+                                  [&](int first, int last) { b.Note(first, last); });
         other.join();
         for (int i = 0; i < 5000; ++i) {
             QCOMPARE(a.count[static_cast<std::size_t>(i)].load(), 20);

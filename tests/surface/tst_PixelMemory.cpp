@@ -52,14 +52,20 @@ private slots:
         QTest::addColumn<bool>("hugePages");
         for (const bool huge : {true, false}) {
             const char* pages = huge ? "on" : "off";
-            QTest::addRow("small 7x5, huge pages %s", pages) << QSize(7, 5) << QImage::Format_RGB32 << huge;
-            QTest::addRow("1001x701 RGB32, huge pages %s", pages) << QSize(1001, 701) << QImage::Format_RGB32 << huge;
-            QTest::addRow("3x40001 RGB32, huge pages %s", pages) << QSize(3, 40001) << QImage::Format_RGB32 << huge;
+            QTest::addRow("small 7x5, huge pages %s", pages)
+                << QSize(7, 5) << QImage::Format_RGB32 << huge;
+            QTest::addRow("1001x701 RGB32, huge pages %s", pages)
+                << QSize(1001, 701) << QImage::Format_RGB32 << huge;
+            QTest::addRow("3x40001 RGB32, huge pages %s", pages)
+                << QSize(3, 40001) << QImage::Format_RGB32 << huge;
             QTest::addRow("1001x701 ARGB32 premultiplied, huge pages %s", pages)
                 << QSize(1001, 701) << QImage::Format_ARGB32_Premultiplied << huge;
-            QTest::addRow("1001x701 RGB888, huge pages %s", pages) << QSize(1001, 701) << QImage::Format_RGB888 << huge;
-            QTest::addRow("1001x701 indexed, huge pages %s", pages) << QSize(1001, 701) << QImage::Format_Indexed8 << huge;
-            QTest::addRow("4099x2 mono, huge pages %s", pages) << QSize(4099, 2) << QImage::Format_Mono << huge;
+            QTest::addRow("1001x701 RGB888, huge pages %s", pages)
+                << QSize(1001, 701) << QImage::Format_RGB888 << huge;
+            QTest::addRow("1001x701 indexed, huge pages %s", pages)
+                << QSize(1001, 701) << QImage::Format_Indexed8 << huge;
+            QTest::addRow("4099x2 mono, huge pages %s", pages)
+                << QSize(4099, 2) << QImage::Format_Mono << huge;
         }
     }
     void picturesHaveTheAskedShapeAndOrdinaryRows() {
@@ -85,7 +91,8 @@ private slots:
         QCOMPARE(image.dotsPerMeterY(), usual.dotsPerMeterY());
         // Every byte can be written and read back.
         for (int y = 0; y < image.height(); ++y)
-            std::memset(image.scanLine(y), y & 0xff, static_cast<std::size_t>(image.bytesPerLine()));
+            std::memset(image.scanLine(y), y & 0xff,
+                        static_cast<std::size_t>(image.bytesPerLine()));
         for (int y = 0; y < image.height(); y += 97)
             QCOMPARE(int(image.constScanLine(y)[image.bytesPerLine() - 1]), y & 0xff);
     }
@@ -136,7 +143,8 @@ private slots:
         QVERIFY2(!flags.isEmpty(), "the buffer's mapping is not listed");
         QCOMPARE(HasFlag(flags, "hg"), hugePages);
         QCOMPARE(HasFlag(flags, "nh"), !hugePages);
-        if (hugePages) QCOMPARE(reinterpret_cast<std::uintptr_t>(image.constBits()) % (2u << 20), 0u);
+        if (hugePages)
+            QCOMPARE(reinterpret_cast<std::uintptr_t>(image.constBits()) % (2u << 20), 0u);
     }
 
     void pagesAreBroughtInForAnyThreadCount_data() {

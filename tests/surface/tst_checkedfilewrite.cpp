@@ -108,9 +108,12 @@ void CheckedFileWriteTest::contentThatFallsShortChangesNothing_data() {
     QTest::addColumn<QString>("said");  // what the reason must say
     for (const auto& [kind, name] : {std::pair{FileKind::UserFile, "user's file"},
                                      std::pair{FileKind::ScratchFile, "scratch file"}}) {
-        QTest::addRow("%s, producer gives up", name) << kind << "gives up" << "encoder gave up";
-        QTest::addRow("%s, fewer bytes than meant", name) << kind << "short" << "100000";
-        QTest::addRow("%s, more bytes than meant", name) << kind << "long" << "100000";
+        QTest::addRow("%s, producer gives up", name) << kind << "gives up"
+                                                     << "encoder gave up";
+        QTest::addRow("%s, fewer bytes than meant", name) << kind << "short"
+                                                          << "100000";
+        QTest::addRow("%s, more bytes than meant", name) << kind << "long"
+                                                         << "100000";
     }
 }
 
@@ -125,7 +128,9 @@ void CheckedFileWriteTest::contentThatFallsShortChangesNothing() {
     const QByteArray old = RandomBytes(5000, 8);
     if (kind == FileKind::UserFile) QVERIFY(WriteAll(path, old));
     const qint64 meant = 100000;
-    const qint64 handed = failure == "short" ? meant - 1 : failure == "long" ? meant + 1 : meant / 2;
+    const qint64 handed = failure == "short"  ? meant - 1
+                          : failure == "long" ? meant + 1
+                                              : meant / 2;
 
     const WriteResult result = CheckedFileWrite(
         path,
@@ -164,7 +169,8 @@ void CheckedFileWriteTest::scratchFileIsNeverWrittenThroughWhatIsThere() {
     if (there == "file") QVERIFY(WriteAll(path, "already here"));
     else QVERIFY(QFile::link(there == "link" ? other : folder.filePath("nowhere"), path));
 
-    const WriteResult result = CheckedFileWrite(path, QByteArrayView("new content"), FileKind::ScratchFile);
+    const WriteResult result =
+        CheckedFileWrite(path, QByteArrayView("new content"), FileKind::ScratchFile);
 
     QVERIFY(!result.ok());
     QVERIFY(!result.reason.isEmpty());
@@ -180,7 +186,8 @@ void CheckedFileWriteTest::deviceTakesWhatAToolkitWriterWrites() {
     QImage image(33, 17, QImage::Format_RGB32);
     QRandomGenerator random(10);
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
     for (const char* format : {"bmp", "ico"}) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -196,7 +203,6 @@ void CheckedFileWriteTest::deviceTakesWhatAToolkitWriterWrites() {
         QCOMPARE(ReadAll(path), buffer.data());
     }
 }
-
 
 // Progress is told the bytes in after each block, of the size meant; when it
 // says stop at any block, the last one included, the write is cancelled and

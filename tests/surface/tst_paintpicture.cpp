@@ -65,23 +65,26 @@ QImage Expected(const QImage& picture, const Args& a) {
 }
 
 void Paint(PictureBox& box, const QImage& picture, const Args& a) {
-    box.PaintPicture(StoredPicture{picture}, a.x1, a.y1, a.width1, a.height1, a.x2, a.y2,
-                     a.width2, a.height2);
+    box.PaintPicture(StoredPicture{picture}, a.x1, a.y1, a.width1, a.height1, a.x2, a.y2, a.width2,
+                     a.height2);
 }
 
 // Compares two drawings and names the first pixel that differs.
 bool SamePixels(const QImage& actual, const QImage& expected, QString* where) {
     if (actual.size() != expected.size()) {
         *where = QStringLiteral("size %1x%2, expected %3x%4")
-                     .arg(actual.width()).arg(actual.height())
-                     .arg(expected.width()).arg(expected.height());
+                     .arg(actual.width())
+                     .arg(actual.height())
+                     .arg(expected.width())
+                     .arg(expected.height());
         return false;
     }
     for (int y = 0; y < expected.height(); ++y)
         for (int x = 0; x < expected.width(); ++x)
             if ((actual.pixel(x, y) | 0xff000000u) != (expected.pixel(x, y) | 0xff000000u)) {
                 *where = QStringLiteral("pixel (%1, %2) is %3, expected %4")
-                             .arg(x).arg(y)
+                             .arg(x)
+                             .arg(y)
                              .arg(actual.pixel(x, y) & 0xffffff, 6, 16, QChar('0'))
                              .arg(expected.pixel(x, y) & 0xffffff, 6, 16, QChar('0'));
                 return false;
@@ -132,10 +135,15 @@ void PaintPictureTest::argumentForms_data() {
         << small << Args{.x1 = 0, .y1 = 0, .x2 = 1, .y2 = 1, .width2 = 2, .height2 = 2};
     QTest::newRow("source offset, sizes omitted")
         << small << Args{.x1 = 3, .y1 = 2, .x2 = 1, .y2 = 1};
-    QTest::newRow("every argument, 1:1 with source offset")
-        << small
-        << Args{.x1 = 5, .y1 = 4, .width1 = 2, .height1 = 2, .x2 = 2, .y2 = 1, .width2 = 2,
-                .height2 = 2};
+    QTest::newRow("every argument, 1:1 with source offset") << small
+                                                            << Args{.x1 = 5,
+                                                                    .y1 = 4,
+                                                                    .width1 = 2,
+                                                                    .height1 = 2,
+                                                                    .x2 = 2,
+                                                                    .y2 = 1,
+                                                                    .width2 = 2,
+                                                                    .height2 = 2};
     QTest::newRow("zero width draws nothing") << small << Args{.x1 = 1, .y1 = 1, .width1 = 0};
 
     // Clipping.
@@ -152,7 +160,8 @@ void PaintPictureTest::argumentForms_data() {
     QTest::newRow("negative Width1, whole height omitted")
         << small << Args{.x1 = 7, .y1 = 0, .width1 = -4, .x2 = 0, .y2 = 0, .width2 = 4};
     QTest::newRow("negative Width1 with source region")
-        << small << Args{.x1 = 6, .y1 = 2, .width1 = -2, .x2 = 1, .y2 = 1, .width2 = 2, .height2 = 2};
+        << small
+        << Args{.x1 = 6, .y1 = 2, .width1 = -2, .x2 = 1, .y2 = 1, .width2 = 2, .height2 = 2};
     QTest::newRow("negative Width1 clipped at the left edge")
         << small << Args{.x1 = 1, .y1 = 1, .width1 = -4};
     QTest::newRow("negative Width1 clipped at the right edge")
@@ -170,15 +179,25 @@ void PaintPictureTest::argumentForms_data() {
 
     // Scaling, nearest pixel. Odd source sizes keep every sample off a pixel
     // boundary.
-    QTest::newRow("scaled up twice") << QSize(5, 3) << Args{.x1 = 0, .y1 = 1, .width1 = 10, .height1 = 6};
+    QTest::newRow("scaled up twice")
+        << QSize(5, 3) << Args{.x1 = 0, .y1 = 1, .width1 = 10, .height1 = 6};
     QTest::newRow("scaled up in one direction only")
         << QSize(3, 3) << Args{.x1 = 0, .y1 = 0, .width1 = 9, .height1 = 3};
-    QTest::newRow("only Height1 given, scaled") << QSize(5, 3) << Args{.x1 = 1, .y1 = 0, .height1 = 7};
-    QTest::newRow("scaled down a third") << QSize(15, 9) << Args{.x1 = 2, .y1 = 2, .width1 = 5, .height1 = 3};
-    QTest::newRow("scaled by uneven factors") << QSize(5, 3) << Args{.x1 = 3, .y1 = 0, .width1 = 2, .height1 = 7};
-    QTest::newRow("scaled source region")
-        << QSize(9, 9)
-        << Args{.x1 = 1, .y1 = 1, .width1 = 6, .height1 = 6, .x2 = 3, .y2 = 3, .width2 = 3, .height2 = 3};
+    QTest::newRow("only Height1 given, scaled")
+        << QSize(5, 3) << Args{.x1 = 1, .y1 = 0, .height1 = 7};
+    QTest::newRow("scaled down a third")
+        << QSize(15, 9) << Args{.x1 = 2, .y1 = 2, .width1 = 5, .height1 = 3};
+    QTest::newRow("scaled by uneven factors")
+        << QSize(5, 3) << Args{.x1 = 3, .y1 = 0, .width1 = 2, .height1 = 7};
+    QTest::newRow("scaled source region") << QSize(9, 9)
+                                          << Args{.x1 = 1,
+                                                  .y1 = 1,
+                                                  .width1 = 6,
+                                                  .height1 = 6,
+                                                  .x2 = 3,
+                                                  .y2 = 3,
+                                                  .width2 = 3,
+                                                  .height2 = 3};
     QTest::newRow("scaled and clipped")
         << QSize(3, 3) << Args{.x1 = -3, .y1 = -2, .width1 = 9, .height1 = 9};
     QTest::newRow("scaled with negative Width1")

@@ -197,7 +197,8 @@ void PictureBoxTest::autoSizeGivesTheClientThePictureSize_data() {
     QTest::newRow("on, no border") << Border::None << true << false << QSizeF(5, 3);
     QTest::newRow("on, bordered") << Border::FixedSingle << true << false << QSizeF(9, 7);
     QTest::newRow("switched on later") << Border::None << true << true << QSizeF(5, 3);
-    QTest::newRow("switched on later, bordered") << Border::FixedSingle << true << true << QSizeF(9, 7);
+    QTest::newRow("switched on later, bordered")
+        << Border::FixedSingle << true << true << QSizeF(9, 7);
     QTest::newRow("off keeps the box size") << Border::None << false << false << QSizeF(20, 10);
 }
 
@@ -390,7 +391,9 @@ void PictureBoxTest::alphaPicturesAreDrawnOverTheBackground() {
     QImage picture(4, 4, QImage::Format_ARGB32);
     picture.fill(QColor(colour.red(), colour.green(), colour.blue(), alpha));
     const QColor under = QColor::fromRgb(kBackground);
-    auto blended = [&](int top, int bottom) { return (top * alpha + bottom * (255 - alpha)) / 255.0; };
+    auto blended = [&](int top, int bottom) {
+        return (top * alpha + bottom * (255 - alpha)) / 255.0;
+    };
     auto near = [](long value, double r, double g, double b) {
         return std::abs((value & 0xff) - r) <= 1 && std::abs(((value >> 8) & 0xff) - g) <= 1 &&
                std::abs(((value >> 16) & 0xff) - b) <= 1;

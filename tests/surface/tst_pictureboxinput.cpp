@@ -17,13 +17,18 @@ struct Recorder {
         auto record = [this](const char* name) {
             return [this, name](int button, int shift, float x, float y) {
                 events << QStringLiteral("%1 %2 %3 %4,%5")
-                              .arg(QLatin1String(name)).arg(button).arg(shift).arg(x).arg(y);
+                              .arg(QLatin1String(name))
+                              .arg(button)
+                              .arg(shift)
+                              .arg(x)
+                              .arg(y);
             };
         };
         QObject::connect(&box, &PictureBox::MouseDown, record("down"));
         QObject::connect(&box, &PictureBox::MouseMove, record("move"));
         QObject::connect(&box, &PictureBox::MouseUp, record("up"));
-        QObject::connect(&box, &PictureBox::DblClick, [this] { events << QStringLiteral("dblclick"); });
+        QObject::connect(&box, &PictureBox::DblClick,
+                         [this] { events << QStringLiteral("dblclick"); });
     }
 };
 
@@ -66,9 +71,9 @@ void PictureBoxInputTest::mouseEventsCarryButtonsKeysAndClientCoordinates_data()
     QTest::addColumn<Qt::KeyboardModifiers>("keys");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("left")
-        << Qt::LeftButton << Qt::MouseButtons(Qt::LeftButton) << Qt::KeyboardModifiers()
-        << QStringList{"down 1 0 10.5,5.25", "move 1 0 28,18", "up 1 0 -1,-2"};
+    QTest::newRow("left") << Qt::LeftButton << Qt::MouseButtons(Qt::LeftButton)
+                          << Qt::KeyboardModifiers()
+                          << QStringList{"down 1 0 10.5,5.25", "move 1 0 28,18", "up 1 0 -1,-2"};
     QTest::newRow("right with Shift")
         << Qt::RightButton << Qt::MouseButtons(Qt::RightButton)
         << Qt::KeyboardModifiers(Qt::ShiftModifier)

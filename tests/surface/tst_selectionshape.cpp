@@ -179,9 +179,13 @@ void SelectionShapeTest::outlineCoversExactlyTheBorderPixels() {
     const int left = outline.CountInColumn(l, t, b);
     const int right = outline.CountInColumn(r, t, b);
     const QString counts = QStringLiteral("top %1 bottom %2 left %3 right %4")
-                               .arg(top).arg(bottom).arg(left).arg(right);
+                               .arg(top)
+                               .arg(bottom)
+                               .arg(left)
+                               .arg(right);
     // Everything changed lies on those four sides.
-    const int inside = w > 2 && h > 2 ? outline.CountInRowsAndColumns(l + 1, t + 1, w - 2, h - 2) : 0;
+    const int inside =
+        w > 2 && h > 2 ? outline.CountInRowsAndColumns(l + 1, t + 1, w - 2, h - 2) : 0;
     const int onSides = outline.CountInRowsAndColumns(l, t, w, h) - inside;
     QCOMPARE(inside, 0);
     QCOMPARE(outline.CountAll(), onSides);
@@ -218,8 +222,10 @@ void SelectionShapeTest::outlineRunsDashDotDot() {
     QVERIFY(dash > 1);
     for (int i = 0; i + 1 < runs.size(); ++i) {  // the last run may be cut short
         const int expected = i % 2 == 1 ? gap : (i % 6 == 0 ? dash : 1);
-        QVERIFY2(runs[i] == expected, qPrintable(QStringLiteral("run %1 is %2, expected %3")
-                                                     .arg(i).arg(runs[i]).arg(expected)));
+        QVERIFY2(
+            runs[i] == expected,
+            qPrintable(
+                QStringLiteral("run %1 is %2, expected %3").arg(i).arg(runs[i]).arg(expected)));
     }
 }
 

@@ -42,7 +42,9 @@ struct Pane {
         scr->SetChildWindow(child);
     }
 
-    bool SetUp() { return scr->SetScrWindow(&form, QStringLiteral("hscr1"), QStringLiteral("vscr1")); }
+    bool SetUp() {
+        return scr->SetScrWindow(&form, QStringLiteral("hscr1"), QStringLiteral("vscr1"));
+    }
     void Resize(QSize childSize) {
         child->SetWidth(float(childSize.width()));
         child->SetHeight(float(childSize.height()));
@@ -167,8 +169,8 @@ void ScrWindowTest::layoutEdgeCases_data() {
     row("smaller both ways", {100, 80}, {100, 80}, 300, 200, {300, 200}, false, false, 0, 0, full);
     row("exactly as wide as the inner width", {296, 80}, {296, 80}, 300, 200, {300, 200}, false,
         false, 0, 0, full);
-    row("exactly as wide as the inner width and nearly as tall", {296, 190}, {296, 190}, 300,
-        200, {300, 200}, false, false, 0, 0, full);
+    row("exactly as wide as the inner width and nearly as tall", {296, 190}, {296, 190}, 300, 200,
+        {300, 200}, false, false, 0, 0, full);
     row("one pixel wider than the inner width", {297, 80}, {297, 80}, 300, 200, {300, 185}, false,
         true, 0, 1, full);
     row("exactly as tall as the inner height", {100, 196}, {100, 196}, 300, 200, {300, 200}, false,
@@ -185,16 +187,16 @@ void ScrWindowTest::layoutEdgeCases_data() {
         {285, 185}, true, true, 9, 119, full);
     row("exactly as wide as the inner width beside the bar", {281, 250}, {281, 250}, 300, 200,
         {285, 200}, true, false, 54, 0, full);
-    row("-1, -1 with both bars, child now small", {400, 300}, {100, 80}, -1, -1, {300, 200},
-        false, false, 0, 0, full);
+    row("-1, -1 with both bars, child now small", {400, 300}, {100, 80}, -1, -1, {300, 200}, false,
+        false, 0, 0, full);
     row("-1, -1 with both bars, child still large", {400, 300}, {500, 400}, -1, -1, {285, 185},
         true, true, 219, 219, full);
     row("-1, -1 without bars, child now large", {100, 80}, {400, 300}, -1, -1, {285, 185}, true,
         true, 119, 119, full);
     row("-1, -1 with the vertical bar only", {100, 300}, {100, 300}, -1, -1, {285, 200}, true,
         false, 104, 0, full);
-    row("-1 width, explicit height", {100, 80}, {100, 80}, -1, 150, {300, 150}, false, false, 0,
-        0, {300, 150});
+    row("-1 width, explicit height", {100, 80}, {100, 80}, -1, 150, {300, 150}, false, false, 0, 0,
+        {300, 150});
     row("explicit width, -1 height with the horizontal bar", {400, 80}, {400, 80}, 250, -1,
         {250, 185}, false, true, 0, 154, {250, 200});
     row("width -2 counts as 0", {100, 80}, {100, 80}, -2, 200, {0, 185}, false, true, 0, 100,
@@ -253,16 +255,16 @@ void ScrWindowTest::comparisonsAreStrictInABorderlessContainer_data() {
     QTest::addColumn<int>("vMax");
     QTest::addColumn<int>("hMax");
 
-    QTest::newRow("exactly the outer size") << QSize(300, 200) << QSizeF(300, 200) << false
-                                            << false << 0 << 0;
-    QTest::newRow("one pixel taller") << QSize(300, 201) << QSizeF(285, 185) << true << true
-                                      << 16 << 15;
+    QTest::newRow("exactly the outer size")
+        << QSize(300, 200) << QSizeF(300, 200) << false << false << 0 << 0;
+    QTest::newRow("one pixel taller")
+        << QSize(300, 201) << QSizeF(285, 185) << true << true << 16 << 15;
     QTest::newRow("as wide as the room beside a bar, one pixel taller")
         << QSize(285, 201) << QSizeF(285, 200) << true << false << 1 << 0;
     QTest::newRow("outer width, nearly the outer height")
         << QSize(300, 190) << QSizeF(300, 200) << false << false << 0 << 0;
-    QTest::newRow("one pixel wider") << QSize(301, 190) << QSizeF(285, 185) << true << true << 5
-                                     << 16;
+    QTest::newRow("one pixel wider")
+        << QSize(301, 190) << QSizeF(285, 185) << true << true << 5 << 16;
 }
 
 void ScrWindowTest::comparisonsAreStrictInABorderlessContainer() {
@@ -311,16 +313,16 @@ void ScrWindowTest::smallerChildPullsTheValuesDown_data() {
     QTest::addColumn<int>("hMax");
     QTest::addColumn<QPoint>("offset");
 
-    QTest::newRow("values still fit") << QSize(900, 700) << true << true << 519 << 619
-                                      << QPoint(-300, -200);
+    QTest::newRow("values still fit")
+        << QSize(900, 700) << true << true << 519 << 619 << QPoint(-300, -200);
     QTest::newRow("both values above the new Max")
         << QSize(500, 300) << true << true << 119 << 219 << QPoint(-219, -119);
     QTest::newRow("vertical bar now hidden")
         << QSize(400, 150) << false << true << 0 << 104 << QPoint(-104, 0);
     QTest::newRow("horizontal bar now hidden")
         << QSize(150, 400) << true << false << 204 << 0 << QPoint(0, -200);
-    QTest::newRow("both bars now hidden") << QSize(100, 80) << false << false << 0 << 0
-                                          << QPoint(0, 0);
+    QTest::newRow("both bars now hidden")
+        << QSize(100, 80) << false << false << 0 << 0 << QPoint(0, 0);
 }
 
 void ScrWindowTest::smallerChildPullsTheValuesDown() {
@@ -361,18 +363,18 @@ void ScrWindowTest::changeMovesTheChildByMinusTheValue_data() {
     const int set = -1;
     QTest::newRow("vertical value set") << Qt::Vertical << set << 1 << 123 << 123;
     QTest::newRow("horizontal value set") << Qt::Horizontal << set << 1 << 719 << 719;
-    QTest::newRow("vertical arrow") << Qt::Vertical << int(QAbstractSlider::SliderSingleStepAdd)
-                                    << 1 << 0 << 60;
+    QTest::newRow("vertical arrow")
+        << Qt::Vertical << int(QAbstractSlider::SliderSingleStepAdd) << 1 << 0 << 60;
     QTest::newRow("horizontal arrow twice")
         << Qt::Horizontal << int(QAbstractSlider::SliderSingleStepAdd) << 2 << 0 << 120;
-    QTest::newRow("horizontal trough") << Qt::Horizontal
-                                       << int(QAbstractSlider::SliderPageStepAdd) << 1 << 0 << 600;
+    QTest::newRow("horizontal trough")
+        << Qt::Horizontal << int(QAbstractSlider::SliderPageStepAdd) << 1 << 0 << 600;
     QTest::newRow("vertical trough twice stops at Max")
         << Qt::Vertical << int(QAbstractSlider::SliderPageStepAdd) << 2 << 0 << 619;
     QTest::newRow("horizontal trough twice stops at Max")
         << Qt::Horizontal << int(QAbstractSlider::SliderPageStepAdd) << 2 << 0 << 719;
-    QTest::newRow("back to the start") << Qt::Vertical << int(QAbstractSlider::SliderToMinimum)
-                                       << 1 << 0 << 0;
+    QTest::newRow("back to the start")
+        << Qt::Vertical << int(QAbstractSlider::SliderToMinimum) << 1 << 0 << 0;
 }
 
 void ScrWindowTest::changeMovesTheChildByMinusTheValue() {
@@ -392,8 +394,7 @@ void ScrWindowTest::changeMovesTheChildByMinusTheValue() {
         moved.SetValue(value);
     } else {
         if (action == QAbstractSlider::SliderToMinimum) moved.SetValue(400);
-        for (int i = 0; i < times; ++i)
-            moved.triggerAction(QAbstractSlider::SliderAction(action));
+        for (int i = 0; i < times; ++i) moved.triggerAction(QAbstractSlider::SliderAction(action));
     }
 
     QCOMPARE(moved.Value(), expected);
@@ -456,8 +457,8 @@ void ScrWindowTest::rangeBeyondSixteenBitsFails_data() {
         << QSize(296 + 32767, 50) << true << QSizeF(300, 185) << false << true << 0 << 32767;
     QTest::newRow("child 40000 wide")
         << QSize(40000, 50) << false << QSizeF(300, 185) << false << true << 0 << 0;
-    QTest::newRow("both 40000") << QSize(40000, 40000) << false << QSizeF(285, 185) << true
-                                << true << 0 << 0;
+    QTest::newRow("both 40000") << QSize(40000, 40000) << false << QSizeF(285, 185) << true << true
+                                << 0 << 0;
 }
 
 void ScrWindowTest::rangeBeyondSixteenBitsFails() {
@@ -554,8 +555,8 @@ void ScrWindowTest::pressOnAScrolledChildGivesPictureCoordinates() {
 
     // Window point = frame position + border + child offset + picture point.
     const QPoint picturePoint(305, 210);
-    const QPoint at = QPoint(int(kFrameLeft), int(kFrameTop)) + QPoint(2, 2) +
-                      QPoint(-300, -200) + picturePoint;
+    const QPoint at =
+        QPoint(int(kFrameLeft), int(kFrameTop)) + QPoint(2, 2) + QPoint(-300, -200) + picturePoint;
     QTest::mousePress(pane.form.windowHandle(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(pane.form.windowHandle(), Qt::LeftButton, {}, at);
 
