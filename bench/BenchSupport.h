@@ -13,9 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "surface/ParallelRows.h"
 #include "surface/PictureBox.h"
-#include "surface/PixelMemory.h"
+#include "system/ParallelRows.h"
+#include "system/PixelMemory.h"
 
 namespace bench {
 
@@ -36,7 +36,7 @@ double Time(const Work& work) {
 // A picture in the program's own memory, as every work picture is (the
 // region copy and every command make theirs there).
 inline QImage TestPicture(int width, int height) {
-    QImage image = surface::NewPixelImage(QSize(width, height));
+    QImage image = sys::NewPixelImage(QSize(width, height));
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) row[x] = 0xff000000u | ((x * 2654435761u) ^ (y * 40503u));
@@ -64,7 +64,7 @@ inline void CopyPicture(const QImage& from, QImage& to) {
     const qsizetype rowBytes = from.bytesPerLine();
     const uchar* source = from.constBits();
     uchar* destination = to.bits();
-    surface::ParallelRows(from.height(), rowBytes, [&](int first, int last) {
+    sys::ParallelRows(from.height(), rowBytes, [&](int first, int last) {
         std::memcpy(destination + first * rowBytes, source + first * rowBytes,
                     static_cast<std::size_t>((last - first) * rowBytes));
     });
@@ -93,7 +93,7 @@ struct FreshCopy {
     double Time() {
         QImage to;
         const double t = bench::Time([&] {
-            to = surface::NewPixelImage(from.size());
+            to = sys::NewPixelImage(from.size());
             CopyPicture(from, to);
         });
         return t;  // the buffer is let go outside the timing
@@ -119,12 +119,12 @@ struct Boxes {
 // them back after it.
 struct Setting {
     Setting(int threads, bool hugePages) {
-        surface::SetWorkerThreads(threads);
-        surface::SetHugePagesWanted(hugePages);
+        sys::SetWorkerThreads(threads);
+        sys::SetHugePagesWanted(hugePages);
     }
     ~Setting() {
-        surface::SetWorkerThreads(0);
-        surface::SetHugePagesWanted(true);
+        sys::SetWorkerThreads(0);
+        sys::SetHugePagesWanted(true);
     }
 };
 

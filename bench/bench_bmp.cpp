@@ -29,8 +29,8 @@
 
 #include "BenchRegistry.h"
 #include "BenchSupport.h"
-#include "surface/BmpEncoder.h"
-#include "surface/PictureFile.h"
+#include "pictures/BmpEncoder.h"
+#include "pictures/PictureFile.h"
 
 namespace bench {
 
@@ -71,11 +71,11 @@ void BM_BmpEncode(benchmark::State& state) {
     const QImage picture = TestPicture(side, side);
     double total = 0, toolkitTotal = 0;
     for (auto _ : state) {
-        surface::BmpEncoding result{};
+        pictures::BmpEncoding result{};
         const double t = Time([&] {
-            result = surface::EncodeBmp(picture, [](const char*, qsizetype) { return true; });
+            result = pictures::EncodeBmp(picture, [](const char*, qsizetype) { return true; });
         });
-        if (result != surface::BmpEncoding::Written) state.SkipWithError("not encoded");
+        if (result != pictures::BmpEncoding::Written) state.SkipWithError("not encoded");
         state.SetIterationTime(t);
         total += t;
         DroppingDevice device;
@@ -83,14 +83,14 @@ void BM_BmpEncode(benchmark::State& state) {
     }
     SetMilliseconds(state, "toolkit_ms", toolkitTotal);
     state.counters["x_toolkit"] = total / toolkitTotal;
-    state.SetBytesProcessed(state.iterations() * surface::BmpFileSize(picture.size()));
+    state.SetBytesProcessed(state.iterations() * pictures::BmpFileSize(picture.size()));
 }
 
 void BM_Save(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const Setting setting(static_cast<int>(state.range(1)), true);
     const QImage picture = TestPicture(side, side);
-    const qint64 fileSize = surface::BmpFileSize(picture.size());
+    const qint64 fileSize = pictures::BmpFileSize(picture.size());
     std::vector<char> plain(static_cast<std::size_t>(fileSize), 7);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.bmp"));
@@ -99,7 +99,7 @@ void BM_Save(benchmark::State& state) {
     const auto plainWrite = [&] {
         return Time([&] {
             ok = ok && WriteFile(path, [&](int fd) {
-                     const qint64 block = surface::BmpBlockBytes();
+                     const qint64 block = pictures::BmpBlockBytes();
                      for (qint64 at = 0; at < fileSize; at += block)
                          if (!WriteAll(fd, plain.data() + at,
                                        std::min<qint64>(block, fileSize - at)))
@@ -109,7 +109,7 @@ void BM_Save(benchmark::State& state) {
         });
     };
     const auto savePicture = [&] {
-        return Time([&] { ok = ok && surface::SavePicture({picture, false}, path).isEmpty(); });
+        return Time([&] { ok = ok && pictures::SavePicture({picture, false}, path).isEmpty(); });
     };
     const auto toolkitSave = [&] {
         return Time([&] {
@@ -152,7 +152,7 @@ void BM_Save(benchmark::State& state) {
 }  // namespace
 
 void RegisterBmpBenchmarks() {
-    const int all = surface::MachineThreads();
+    const int all = sys::MachineThreads();
     benchmark::RegisterBenchmark("Bmp_encode", BM_BmpEncode)
         ->ArgNames({"side", "threads"})
         ->Args({8192, 1})

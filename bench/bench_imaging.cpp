@@ -233,7 +233,7 @@ int PeakMemory(const std::string& name, int side) {
             "%s %dx%d, %d threads: %s; peak %.1f MiB over the start, input %.1f MiB, "
             "output %.1f MiB, input + output = %.1f MiB; once the boxes are gone %.1f MiB "
             "(the input alone: %.1f MiB)\n",
-            c.name, side, side, surface::WorkerThreads(), done ? "done" : "refused", peak / 1024.0,
+            c.name, side, side, sys::WorkerThreads(), done ? "done" : "refused", peak / 1024.0,
             input / 1024, output / 1024, (input + output) / 1024, after / 1024.0, input / 1024);
         return done ? 0 : 1;
     }
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
     QApplication app(restCount, rest.data());
     if (!peakCommand.empty()) return PeakMemory(peakCommand, side);
 
-    const int all = surface::MachineThreads();
+    const int all = sys::MachineThreads();
     std::printf("machine: %d threads for this process\n", all);
     for (const int s : {4096, 8192, 16384}) {
         for (const int threads : {1, all}) {

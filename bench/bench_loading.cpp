@@ -25,9 +25,9 @@
 #include <string>
 
 #include "PictureFixtures.h"
+#include "pictures/JpegMarkerScan.h"
+#include "pictures/PictureFile.h"
 #include "settings/mdlIni.h"
-#include "surface/JpegMarkerScan.h"
-#include "surface/PictureFile.h"
 
 namespace {
 
@@ -76,12 +76,12 @@ struct Case {
 
 void BM_LoadPicture(benchmark::State& state, const Case* c, QString path) {
     for (auto _ : state) {
-        const surface::LoadResult result = surface::LoadPicture(path);
+        const pictures::LoadResult result = pictures::LoadPicture(path);
         if (result.ok() != c->loads)
             state.SkipWithError(qPrintable(QStringLiteral("unexpected: ") + result.error));
         benchmark::DoNotOptimize(result.picture.image.constBits());
     }
-    state.counters["peak_growth_MB"] = PeakGrowthMegabytes([&] { surface::LoadPicture(path); });
+    state.counters["peak_growth_MB"] = PeakGrowthMegabytes([&] { pictures::LoadPicture(path); });
 }
 
 void BM_ReadSettings(benchmark::State& state, QString path) {
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     folder = &dir;
 
     const QByteArray palette = BmpPalette(MarkedPalette());
-    const int passes = surface::kMaxJpegPassesPerBlock;
+    const int passes = pictures::kMaxJpegPassesPerBlock;
     // A progressive colour JPEG passes over its luma blocks 6 times in 10
     // scans; the repeated last scan passes over them once more each.
     static const std::vector<Case> cases = {

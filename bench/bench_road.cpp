@@ -32,8 +32,8 @@
 #include "files/FileCommands.h"
 #include "files/LoadPictureFile.h"
 #include "imaging/Patterns.h"
+#include "pictures/PictureFile.h"
 #include "selection/SelectionCommands.h"
-#include "surface/PictureFile.h"
 #include "surface/SelectionShape.h"
 
 namespace bench {
@@ -162,8 +162,8 @@ void BM_Open(benchmark::State& state) {
         double program = 0;
         for (int k = 0; k < 2; ++k) {
             if ((turn + k) % 2 == 0) {
-                surface::LoadResult loaded;
-                program = Time([&] { loaded = surface::LoadPicture(photo.jpeg); });
+                pictures::LoadResult loaded;
+                program = Time([&] { loaded = pictures::LoadPicture(photo.jpeg); });
                 ok = ok && loaded.ok();
             } else {
                 QImage decoded;
@@ -183,7 +183,7 @@ void BM_Open(benchmark::State& state) {
 }  // namespace
 
 void RegisterRoadBenchmarks() {
-    const int all = surface::MachineThreads();
+    const int all = sys::MachineThreads();
     benchmark::RegisterBenchmark("Road", BM_Road)
         ->ArgNames({"side", "threads"})
         ->Args({8192, all})

@@ -29,7 +29,7 @@ struct Shared {
 
 }  // namespace
 
-void ProgressRunner::Run(const surface::LongWork& work) {
+void ProgressRunner::Run(const sys::LongWork& work) {
     Shared shared;
     QEventLoop loop;
     std::optional<std::thread> worker;
@@ -50,7 +50,7 @@ void ProgressRunner::Run(const surface::LongWork& work) {
         });
     } catch (const std::system_error&) {
         // No thread to be had: the work runs here, the window waiting.
-        surface::RunHere(work);
+        sys::RunHere(work);
         return;
     }
 

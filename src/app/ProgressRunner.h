@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "surface/LongWork.h"
+#include "system/LongWork.h"
 
 class QWidget;
 
@@ -28,10 +28,10 @@ public:
     ProgressRunner& operator=(const ProgressRunner&) = delete;
 
     // Returns once the work is done (or has stopped).
-    void Run(const surface::LongWork& work);
+    void Run(const sys::LongWork& work);
     // Run, for the operations that take a runner.
-    surface::WorkRunner Runner() {
-        return [this](const surface::LongWork& work) { Run(work); };
+    sys::WorkRunner Runner() {
+        return [this](const sys::LongWork& work) { Run(work); };
     }
 
     std::chrono::milliseconds DialogDelay() const { return delay_; }

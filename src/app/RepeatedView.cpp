@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "surface/Numbers.h"
+#include "pictures/Numbers.h"
 #include "surface/RepeatingPictureBox.h"
 #include "viewport/PaneLayout.h"
 #include "viewport/clsScrWindow.h"
@@ -18,7 +18,7 @@ constexpr long long kLeastCopies = 3;
 long long RepeatedSide(long long side, long long area) {
     if (side <= 0) return 0;
     const long long copies = std::max(kLeastCopies, (area + side - 1) / side);
-    return std::min<long long>(copies * side, surface::kMaxPictureSide);
+    return std::min<long long>(copies * side, pictures::kMaxPictureSide);
 }
 
 QSize ScreenArea(const QWidget& widget) {
@@ -43,8 +43,8 @@ void RepeatedView::SetOn(bool on) {
 }
 
 void RepeatedView::Follow() {
-    const surface::StoredPicture drawing =
-        on_ && !work_.Picture().IsEmpty() ? work_.Image() : surface::StoredPicture();
+    const pictures::StoredPicture drawing =
+        on_ && !work_.Picture().IsEmpty() ? work_.Image() : pictures::StoredPicture();
     const bool repeat = !drawing.IsEmpty();
     bool changed = false;
     if (repeat) {

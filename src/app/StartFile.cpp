@@ -20,7 +20,7 @@ QString WhyNotLoaded(const QString& path) {
 }  // namespace
 
 surface::Result LoadStartFile(const QString& path, surface::PictureBox& target,
-                              const surface::WorkRunner& run) {
+                              const sys::WorkRunner& run) {
     surface::Result loaded = files::LoadPictureFile(path, target, run);
     if (!loaded.IsNothingToDo()) return loaded;
     return surface::Result::Refused(surface::Refusal::Unreadable,

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "surface/LongWork.h"
 #include "surface/Result.h"
+#include "system/LongWork.h"
 
 namespace surface {
 class PictureBox;
@@ -18,6 +18,6 @@ namespace app {
 // Unreadable, the message naming the file on the first line and why below.
 // The file is read as long work that `run` runs.
 surface::Result LoadStartFile(const QString& path, surface::PictureBox& target,
-                              const surface::WorkRunner& run = surface::RunHere);
+                              const sys::WorkRunner& run = sys::RunHere);
 
 }  // namespace app

@@ -6,7 +6,7 @@
 #include <deque>
 #include <optional>
 
-#include "surface/StoredPicture.h"
+#include "pictures/StoredPicture.h"
 
 namespace app {
 
@@ -15,7 +15,7 @@ namespace app {
 // picture is empty: a cleared work box is 0 x 0, a copy 0 pixels wide keeps
 // its height.
 struct WorkPicture {
-    surface::StoredPicture picture;
+    pictures::StoredPicture picture;
     float width = 0;
     float height = 0;
 };

@@ -7,15 +7,15 @@
 
 #include <algorithm>
 
+#include "pictures/Numbers.h"
 #include "surface/Label.h"
-#include "surface/Numbers.h"
 #include "surface/PictureBox.h"
 #include "viewport/PaneLayout.h"
 #include "viewport/clsScrWindow.h"
 
 namespace mdlSeparator {
 
-using surface::ToPixels;
+using pictures::ToPixels;
 
 void MoveSeparator(surface::Label& bar, float x, viewport::clsScrWindow& left,
                    viewport::clsScrWindow& right) {
@@ -31,7 +31,7 @@ void MoveSeparator(surface::Label& bar, float x, viewport::clsScrWindow& left,
 
 float DropPointToWindowX(const surface::PictureBox& frame, const surface::PictureBox* picture,
                          float x) {
-    const float border = surface::ToInt16((frame.Width() - frame.ScaleWidth()) / 2.0).value_or(0);
+    const float border = pictures::ToInt16((frame.Width() - frame.ScaleWidth()) / 2.0).value_or(0);
     const float inFrame = picture ? picture->Left() + x : x;
     return border + frame.Left() + inFrame;
 }

@@ -15,7 +15,7 @@ Result CopyPictureToClipboard(const surface::PictureBox& work) {
 
 Result PastePictureFromClipboard(surface::PictureBox& target) {
     if (!surface::ClipboardHoldsPicture()) return Result::NothingToDo();
-    const surface::LoadResult pasted = surface::ReadClipboardPicture();
+    const pictures::LoadResult pasted = surface::ReadClipboardPicture();
     if (!pasted.ok()) {
         return Result::Refused(surface::Refusal::Unreadable,
                                QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの画像\n") + pasted.error);

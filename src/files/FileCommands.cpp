@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "files/mdlDialog.h"
-#include "surface/PictureFile.h"
+#include "pictures/PictureFile.h"
 
 namespace files {
 
@@ -56,21 +56,21 @@ QString AskNameToSaveUnder(QWidget* owner, const QString& folder, SaveFormat* fo
     return path;
 }
 
-surface::Result SavePictureFile(const surface::StoredPicture& picture, const QString& path,
-                                SaveFormat format, const surface::WorkRunner& run) {
+surface::Result SavePictureFile(const pictures::StoredPicture& picture, const QString& path,
+                                SaveFormat format, const sys::WorkRunner& run) {
     // The work may run on another thread: it keeps its own share of the
     // picture, whatever happens to the box meanwhile.
-    const surface::StoredPicture kept = picture;
+    const pictures::StoredPicture kept = picture;
     QString error;
     bool stopped = false;
-    const auto save = [&](const surface::WorkProgress& progress) {
-        const surface::WorkProgress told = [&](qint64 done, qint64 total) {
+    const auto save = [&](const sys::WorkProgress& progress) {
+        const sys::WorkProgress told = [&](qint64 done, qint64 total) {
             stopped = !progress(done, total);
             return !stopped;
         };
         error = format == SaveFormat::Png
-                    ? surface::SavePictureAsPng(kept, path, told)
-                    : surface::SavePicture(kept, path, surface::FileKind::UserFile, told);
+                    ? pictures::SavePictureAsPng(kept, path, told)
+                    : pictures::SavePicture(kept, path, sys::FileKind::UserFile, told);
     };
     run({QStringLiteral("画像を保存しています…"), true, save});
     if (error.isEmpty()) return surface::Result::Done();

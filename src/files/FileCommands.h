@@ -2,12 +2,12 @@
 
 #include <QString>
 
-#include "surface/LongWork.h"
 #include "surface/Result.h"
+#include "system/LongWork.h"
 
 class QWidget;
 
-namespace surface {
+namespace pictures {
 struct StoredPicture;
 }
 
@@ -37,8 +37,8 @@ QString AskNameToSaveUnder(QWidget* owner, const QString& folder, SaveFormat* fo
 // was and is refused as NotWritten, the message naming the file on the
 // first line and the reason below; a stopped one leaves it as well, with
 // nothing to do.
-surface::Result SavePictureFile(const surface::StoredPicture& picture, const QString& path,
+surface::Result SavePictureFile(const pictures::StoredPicture& picture, const QString& path,
                                 SaveFormat format = SaveFormat::Bmp,
-                                const surface::WorkRunner& run = surface::RunHere);
+                                const sys::WorkRunner& run = sys::RunHere);
 
 }  // namespace files

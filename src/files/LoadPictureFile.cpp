@@ -2,18 +2,18 @@
 
 #include <QDir>
 
-#include "surface/FileSystem.h"
+#include "pictures/PictureFile.h"
 #include "surface/PictureBox.h"
-#include "surface/PictureFile.h"
+#include "system/FileSystem.h"
 
 namespace files {
 
 surface::Result LoadPictureFile(const QString& path, surface::PictureBox& target,
-                                const surface::WorkRunner& run) {
-    if (!surface::FileExists(path)) return surface::Result::NothingToDo();
-    surface::LoadResult loaded;
+                                const sys::WorkRunner& run) {
+    if (!sys::FileExists(path)) return surface::Result::NothingToDo();
+    pictures::LoadResult loaded;
     run({QStringLiteral("画像を読み込んでいます…"), false,
-         [&](const surface::WorkProgress&) { loaded = surface::LoadPicture(path); }});
+         [&](const sys::WorkProgress&) { loaded = pictures::LoadPicture(path); }});
     if (!loaded.ok()) {
         return surface::Result::Refused(surface::Refusal::Unreadable,
                                         QDir::toNativeSeparators(path) + u'\n' + loaded.error);

@@ -6,9 +6,9 @@
 
 #include "imaging/PictureTooLarge.h"
 #include "imaging/PixelKernels.h"
-#include "surface/Numbers.h"
+#include "pictures/Numbers.h"
+#include "pictures/PictureFile.h"
 #include "surface/PictureBox.h"
-#include "surface/PictureFile.h"
 #include "surface/SelectionShape.h"
 
 namespace mdlBitmap {
@@ -20,13 +20,13 @@ namespace {
 // The width of a box's border on one axis, as a whole pixel count. A border
 // is a few pixels; the fallback only guards a value that cannot occur.
 float BorderOf(float outer, float client) {
-    return static_cast<float>(surface::ToInt16(outer - client).value_or(0));
+    return static_cast<float>(pictures::ToInt16(outer - client).value_or(0));
 }
 
 // Whole pixels as the picture box rounds its geometry.
 int Pixels(double value) {
     return static_cast<int>(
-        std::clamp<long long>(surface::RoundHalfEven(value), -(1LL << 30), 1LL << 30));
+        std::clamp<long long>(pictures::RoundHalfEven(value), -(1LL << 30), 1LL << 30));
 }
 
 // The source pixel that lands on the work box's top-left corner, when the
@@ -52,7 +52,7 @@ std::optional<QPoint> CoveringCopyOrigin(const QImage& source, const surface::Pi
 
 surface::Result CopySelection(surface::PictureBox& source, surface::PictureBox& work,
                               const surface::SelectionShape& rectangle, QImage (*allocate)(QSize)) {
-    const surface::StoredPicture& picture = source.Picture();
+    const pictures::StoredPicture& picture = source.Picture();
     if (picture.IsEmpty()) return surface::Result::NothingToDo();
 
     const float width = rectangle.Width();
@@ -61,7 +61,7 @@ surface::Result CopySelection(surface::PictureBox& source, surface::PictureBox& 
     // A point or a single pixel is no region worth copying: the work picture
     // empties.
     if (width <= 1 && height <= 1) {
-        work.SetPicture(surface::LoadPicture());
+        work.SetPicture(pictures::LoadPicture());
         work.SetWidth(0);
         work.SetHeight(0);
         return surface::Result::Done();
@@ -84,7 +84,7 @@ surface::Result CopySelection(surface::PictureBox& source, surface::PictureBox& 
     // Drop the previous work picture before drawing: it would otherwise show
     // through transparent source pixels and wherever the rectangle reaches past
     // the source picture's edge.
-    work.SetPicture(surface::LoadPicture());
+    work.SetPicture(pictures::LoadPicture());
     work.Cls();
     // Where the copy covers every pixel of the new drawing, it goes straight
     // in; otherwise the drawing is painted with the back colour first.

@@ -3,8 +3,8 @@
 #include "imaging/PictureTooLarge.h"
 #include "imaging/PixelBuffers.h"
 #include "imaging/PixelKernels.h"
+#include "pictures/Numbers.h"
 #include "surface/DoEvents.h"
-#include "surface/Numbers.h"
 #include "surface/PictureBox.h"
 
 namespace mdlBitmap {
@@ -16,7 +16,7 @@ using surface::Result;
 namespace {
 
 bool DoubleFitsPictureLimits(QSize size) {
-    return surface::FitsPictureLimits(2LL * size.width(), 2LL * size.height());
+    return pictures::FitsPictureLimits(2LL * size.width(), 2LL * size.height());
 }
 
 // The doubled picture, allocated before anything changes; null when the

@@ -1,9 +1,9 @@
 #include "imaging/PixelBuffers.h"
 
-#include "surface/PixelMemory.h"
+#include "system/PixelMemory.h"
 
 namespace imaging {
 
-QImage NewPixelBuffer(QSize size) { return surface::NewPixelImage(size, QImage::Format_RGB32); }
+QImage NewPixelBuffer(QSize size) { return sys::NewPixelImage(size, QImage::Format_RGB32); }
 
 }  // namespace imaging

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "imaging/RowAndBlockCopies.h"
-#include "surface/ParallelRows.h"
+#include "system/ParallelRows.h"
 
 namespace imaging::kernels {
 
@@ -19,7 +19,7 @@ using parts::Streams;
 // rowWork(y) for every y < rows, spread over the threads.
 template <class RowWork>
 void ForEachRow(int rows, std::int64_t bytesPerRow, bool stream, const RowWork& rowWork) {
-    surface::ParallelRows(rows, bytesPerRow, [&](int first, int last) {
+    sys::ParallelRows(rows, bytesPerRow, [&](int first, int last) {
         for (int y = first; y < last; ++y) rowWork(y);
         if (stream) FinishStreaming();
     });
@@ -186,7 +186,7 @@ void TilePattern(ConstPixels s, Pixels d) {
 
 void MirrorPattern(ConstPixels s, Pixels d) {
     const bool stream = Streams(d);
-    surface::ParallelRows(
+    sys::ParallelRows(
         s.height, std::int64_t(s.width) * 16,
         [&](int first, int last) {
             for (int y0 = first; y0 < last; y0 += kSide) MirrorBand(s, d, y0, stream);

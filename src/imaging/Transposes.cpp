@@ -2,7 +2,7 @@
 
 #include "imaging/PixelKernels.h"
 #include "imaging/RowAndBlockCopies.h"
-#include "surface/ParallelRows.h"
+#include "system/ParallelRows.h"
 
 // The quarter turns and the axis swap: the destination's rows are the
 // source's columns.
@@ -29,7 +29,7 @@ constexpr int kBlockRows =
 void Transpose(ConstPixels s, Pixels d, bool flipX, bool flipY) {
     const int w = s.width, h = s.height;
     const bool stream = parts::Streams(d);
-    surface::ParallelRows(
+    sys::ParallelRows(
         h, std::int64_t(w) * 4,
         [&](int first, int last) {
             alignas(64) Pixel block[kBlockRows * kBandColumns];

@@ -3,8 +3,8 @@
 #include "imaging/PictureTooLarge.h"
 #include "imaging/PixelBuffers.h"
 #include "imaging/PixelKernels.h"
+#include "pictures/Numbers.h"
 #include "surface/DoEvents.h"
-#include "surface/Numbers.h"
 #include "surface/PictureBox.h"
 
 namespace mdlBitmap {
@@ -24,7 +24,7 @@ Result Rebuild(PictureBox& picture, PictureBox& scratch, Kernel kernel, Shape sh
     const QImage source = picture.Image().image;
     if (source.isNull()) return Result::Done();
     const QSize size = shape == Shape::Crosswise ? source.size().transposed() : source.size();
-    if (!surface::FitsPictureLimits(size.width(), size.height()))
+    if (!pictures::FitsPictureLimits(size.width(), size.height()))
         return RefusedAsTooLarge(Refusal::TooLarge);
 
     const float oldWidth = scratch.Width(), oldHeight = scratch.Height();

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "painter/ReloadEditedFile.h"
-#include "surface/FileStamp.h"
 #include "surface/PictureBox.h"
+#include "system/FileStamp.h"
 
 namespace painter {
 
@@ -23,7 +23,7 @@ public:
           box_(&picture),
           file_(file),
           report_(std::move(report)),
-          dealtWith_(surface::FileDateTime(file)) {
+          dealtWith_(sys::FileDateTime(file)) {
         poll_.setInterval(poll);
         connect(&poll_, &QTimer::timeout, this, &LateSaveWatcher::Look);
         poll_.start();
@@ -35,12 +35,12 @@ public:
         if (finished_) return;
         finished_ = true;
         poll_.stop();
-        if (!holdsUnloaded_ && surface::FileDateTime(file_) == dealtWith_) surface::Kill(file_);
+        if (!holdsUnloaded_ && sys::FileDateTime(file_) == dealtWith_) sys::Kill(file_);
     }
 
 private:
     void Look() {
-        const surface::FileStamp now = surface::FileDateTime(file_);
+        const sys::FileStamp now = sys::FileDateTime(file_);
         if (now == dealtWith_) {
             changing_.reset();
             return;
@@ -74,8 +74,8 @@ private:
     QPointer<surface::PictureBox> box_;
     QString file_;
     LateSaveReport report_;
-    surface::FileStamp dealtWith_;  // the state already loaded, or left as the editor ended
-    std::optional<surface::FileStamp> changing_;
+    sys::FileStamp dealtWith_;  // the state already loaded, or left as the editor ended
+    std::optional<sys::FileStamp> changing_;
     bool holdsUnloaded_ = false;
     bool finished_ = false;
     QTimer poll_;

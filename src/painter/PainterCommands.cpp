@@ -9,9 +9,9 @@
 #include "painter/ReloadEditedFile.h"
 #include "painter/WrittenFile.h"
 #include "painter/mdlFunction.h"
-#include "surface/FileStamp.h"
+#include "pictures/PictureFile.h"
 #include "surface/PictureBox.h"
-#include "surface/PictureFile.h"
+#include "system/FileStamp.h"
 
 namespace painter {
 
@@ -41,13 +41,13 @@ Result RefusedWhileWaiting() {
 // Writes the picture to the temporary file. Whatever is at that name is
 // removed first rather than written into, and the file is made new, so a
 // link or a second name of another file there is never written through.
-QString WriteTempFile(const surface::StoredPicture& picture, const QString& path) {
-    surface::Kill(path);
-    return surface::SavePicture(picture, path, surface::FileKind::ScratchFile);
+QString WriteTempFile(const pictures::StoredPicture& picture, const QString& path) {
+    sys::Kill(path);
+    return pictures::SavePicture(picture, path, sys::FileKind::ScratchFile);
 }
 
 // The shared steps of both operations, from writing the file to the end.
-Result EditInPainter(surface::PictureBox& target, surface::StoredPicture picture,
+Result EditInPainter(surface::PictureBox& target, pictures::StoredPicture picture,
                      const QString& editor, const LateSaveReport& reportLate,
                      std::chrono::milliseconds poll) {
     EndLateSaveWatch();
@@ -75,7 +75,7 @@ Result EditInPainter(surface::PictureBox& target, surface::StoredPicture picture
                                           : QStringLiteral("mspaint.exeのﾊﾟｽが見つかりません"));
     }
     if (start.outcome == EditorStart::Outcome::FailedToRun) {
-        surface::Kill(file);
+        sys::Kill(file);
         return Result::Refused(
             Refusal::EditorFailed,
             QStringLiteral("画像処理ｿﾌﾄを起動できません\n%1\n%2").arg(program, start.reason));
@@ -91,12 +91,12 @@ Result EditInPainter(surface::PictureBox& target, surface::StoredPicture picture
     }
     if (EditorSaved(written, file)) {
         const Result reloaded = ReloadEditedFile(box, file, true);
-        if (reloaded.IsDone()) surface::Kill(file);
+        if (reloaded.IsDone()) sys::Kill(file);
         return reloaded;
     }
     // Unchanged: the editor may have handed the file on and save it later.
     if (box) WatchForLateSave(*box, file, poll, reportLate);
-    else surface::Kill(file);
+    else sys::Kill(file);
     return Result::Done();
 }
 

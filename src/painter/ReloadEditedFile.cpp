@@ -1,8 +1,8 @@
 #include "painter/ReloadEditedFile.h"
 
 #include "painter/TempFileEntry.h"
+#include "pictures/PictureFile.h"
 #include "surface/PictureBox.h"
-#include "surface/PictureFile.h"
 
 namespace painter {
 
@@ -24,7 +24,7 @@ Result ReloadEditedFile(surface::PictureBox* picture, const QString& file, bool 
     if (entry.Gone())
         return reportGone ? CannotReload(file, entry.Refusal(), false) : Result::NothingToDo();
     if (!entry.IsOpen()) return CannotReload(file, entry.Refusal(), true);
-    const surface::LoadResult loaded = surface::LoadPicture(entry.NameOfOpenedFile());
+    const pictures::LoadResult loaded = pictures::LoadPicture(entry.NameOfOpenedFile());
     if (!loaded.ok()) return CannotReload(file, loaded.error, true);
     if (picture) picture->SetPicture(loaded.picture);
     return Result::Done();

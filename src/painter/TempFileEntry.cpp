@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include "surface/ErrorReasons.h"
+#include "system/ErrorReasons.h"
 
 namespace painter {
 
@@ -29,7 +29,7 @@ TempFileEntry TempFileEntry::Open(const QString& path) {
     if (path.isEmpty() || ::lstat(name.constData(), &seen) != 0) {
         entry.gone_ = path.isEmpty() || errno == ENOENT;
         entry.refusal_ = entry.gone_ ? QStringLiteral("ﾌｧｲﾙが削除または移動されています")
-                                     : surface::ErrnoReason(errno);
+                                     : sys::ErrnoReason(errno);
         return entry;
     }
     if (!S_ISREG(seen.st_mode)) {
@@ -41,7 +41,7 @@ TempFileEntry TempFileEntry::Open(const QString& path) {
     const int descriptor =
         ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
-        entry.refusal_ = errno == ELOOP ? NotARegularFile(S_IFLNK) : surface::ErrnoReason(errno);
+        entry.refusal_ = errno == ELOOP ? NotARegularFile(S_IFLNK) : sys::ErrnoReason(errno);
         return entry;
     }
     struct stat opened {};

@@ -23,11 +23,11 @@ QByteArray ContentDigest(const QString& path) {
 }  // namespace
 
 WrittenFile WrittenFile::Read(const QString& path) {
-    return {surface::FileDateTime(path), ContentDigest(path)};
+    return {sys::FileDateTime(path), ContentDigest(path)};
 }
 
 bool EditorSaved(const WrittenFile& written, const QString& path) {
-    const surface::FileStamp now = surface::FileDateTime(path);
+    const sys::FileStamp now = sys::FileDateTime(path);
     if (!now.exists || now != written.stamp) return true;
     const QByteArray digest = ContentDigest(path);
     return digest.isEmpty() || digest != written.digest;

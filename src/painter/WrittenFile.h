@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "surface/FileStamp.h"
+#include "system/FileStamp.h"
 
 namespace painter {
 
@@ -12,7 +12,7 @@ namespace painter {
 // the second the file was written, or keep the time stamp), so the entry's
 // full stamp and the content are both kept.
 struct WrittenFile {
-    surface::FileStamp stamp;
+    sys::FileStamp stamp;
     QByteArray digest;  // of the content; empty when it could not be read
 
     static WrittenFile Read(const QString& path);

@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "surface/ErrorReasons.h"
+#include "system/ErrorReasons.h"
 
 namespace mdlFunction {
 
@@ -55,7 +55,7 @@ TempFolder FindTempFolder() {
     const auto known = freshFolders.constFind(base);
     if (known != freshFolders.cend() && IsPrivateFolder(*known)) return Found(*known);
     QByteArray pattern = QFile::encodeName(usual + QStringLiteral("-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) return {{}, base, surface::ErrnoReason(errno)};
+    if (!::mkdtemp(pattern.data())) return {{}, base, sys::ErrnoReason(errno)};
     const QString fresh = QFile::decodeName(pattern);
     if (!IsPrivateFolder(fresh))
         return {{}, fresh, QStringLiteral("ほかのﾕｰｻﾞｰが開けないﾌｫﾙﾀﾞを作成できません")};

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "surface/CheckedFileWrite.h"
+#include "system/CheckedFileWrite.h"
 
 namespace mdlIni {
 
@@ -265,7 +265,7 @@ std::int32_t WriteIniString(const QString& file, const QString& section, const Q
     const QByteArray updated = WithValue(bytes, section, key, text);
 
     // The new content replaces the file only once every byte of it is on disk.
-    const surface::WriteResult written = surface::CheckedFileWrite(file, updated);
+    const sys::WriteResult written = sys::CheckedFileWrite(file, updated);
     if (!written.ok()) return refuse(written.reason);
     return 1;
 }

@@ -1,12 +1,9 @@
 #include "surface/Clipboard.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImageReader>
-#include <QMimeData>
 
-#include "surface/PictureReader.h"
+#include "pictures/ClipboardData.h"
 
 namespace surface {
 
@@ -17,41 +14,16 @@ const QMimeData* ClipboardData() {
     return clipboard ? clipboard->mimeData() : nullptr;
 }
 
-// The encoded image types on offer that a reader decodes, PNG and BMP first
-// (lossless, and what programs commonly offer).
-QStringList ReadableImageTypes(const QMimeData& data) {
-    QStringList types;
-    for (const char* preferred : {"image/png", "image/bmp"})
-        if (data.hasFormat(QLatin1String(preferred))) types << QLatin1String(preferred);
-    const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
-    for (const QString& type : data.formats())
-        if (!types.contains(type) && readable.contains(type.toLatin1())) types << type;
-    return types;
-}
-
-bool HoldsPicture(const QMimeData* data) {
-    return data && (data->hasImage() || !ReadableImageTypes(*data).isEmpty());
-}
-
 }  // namespace
 
-bool ClipboardHoldsPicture() { return HoldsPicture(ClipboardData()); }
+bool ClipboardHoldsPicture() { return pictures::HoldsPicture(ClipboardData()); }
 
 void PutPictureOnClipboard(const QImage& picture) {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(picture);
 }
 
-LoadResult ReadClipboardPicture() {
-    const QMimeData* data = ClipboardData();
-    if (!HoldsPicture(data)) return {{}, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞに画像がありません")};
-    for (const QString& type : ReadableImageTypes(*data)) {
-        QByteArray bytes = data->data(type);
-        if (bytes.isEmpty()) continue;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        return ReadPicture(buffer);
-    }
-    return TakePicture(qvariant_cast<QImage>(data->imageData()));
+pictures::LoadResult ReadClipboardPicture() {
+    return pictures::ReadPictureFromClipboardData(ClipboardData());
 }
 
 }  // namespace surface

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "surface/PictureFile.h"
+#include "pictures/PictureFile.h"
 
 namespace surface {
 
@@ -14,11 +14,8 @@ bool ClipboardHoldsPicture();
 // in the format they ask for (PNG, BMP, ...).
 void PutPictureOnClipboard(const QImage& picture);
 
-// The clipboard's image, read as a picture file is (see ReadPicture): of the
-// data offered in a format the program reads, PNG first, so that its size is
-// checked before it is decoded; an image offered only decoded (as this
-// program offers its own) is held to the same limits. Refused with a reason
-// for the user when the clipboard holds no picture or it cannot be read.
-LoadResult ReadClipboardPicture();
+// The system clipboard's image, read as ReadPictureFromClipboardData reads
+// clipboard data; refused with a reason for the user when there is none.
+pictures::LoadResult ReadClipboardPicture();
 
 }  // namespace surface

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pictures/Numbers.h"
 #include "surface/MouseButtons.h"
-#include "surface/Numbers.h"
-#include "surface/PixelMemory.h"
+#include "system/PixelMemory.h"
 
 namespace surface {
 
@@ -145,8 +145,8 @@ float PictureBox::ScaleHeight() const { return std::max(0.0f, height_ - 2.0f * B
 
 QSize PictureBox::ClientPixelsFor(float width, float height) const {
     const float border = 2.0f * BorderWidth();
-    return {std::max(0, ToPixels(std::max(0.0f, width - border))),
-            std::max(0, ToPixels(std::max(0.0f, height - border)))};
+    return {std::max(0, pictures::ToPixels(std::max(0.0f, width - border))),
+            std::max(0, pictures::ToPixels(std::max(0.0f, height - border)))};
 }
 
 QSize PictureBox::ClientPixels() const { return ClientPixelsFor(width_, height_); }
@@ -159,7 +159,7 @@ void PictureBox::Place() {
             ClipToContainerClient(*child);
 }
 
-void PictureBox::SetPicture(const StoredPicture& picture) {
+void PictureBox::SetPicture(const pictures::StoredPicture& picture) {
     picture_ = picture;
     if (!picture_.IsEmpty()) picture_.image = ForDrawing(picture_.image);
     if (autoSize_ && !picture_.IsEmpty()) {
@@ -209,7 +209,7 @@ void PictureBox::EnsureDrawing() const {
     // Reuse a buffer of the right size that nobody else holds.
     if (drawing_.size() != size || drawing_.format() != QImage::Format_RGB32 ||
         !drawing_.isDetached() || drawing_.constBits() == stored.constBits()) {
-        drawing_ = NewPixelImage(size);
+        drawing_ = sys::NewPixelImage(size);
     }
     if (drawing_.isNull()) return;  // allocation failed: the box shows nothing
     const QRgb fill = backColor_.rgb() | 0xff000000u;
@@ -220,7 +220,7 @@ void PictureBox::EnsureDrawing() const {
         BlitOneToOne(stored, drawing_, 0, 0, 0, 0, stored.width(), stored.height(), false, false);
 }
 
-StoredPicture PictureBox::Image() const {
+pictures::StoredPicture PictureBox::Image() const {
     EnsureDrawing();
     return {drawing_, false};
 }
@@ -249,7 +249,7 @@ QImage& PictureBox::DrawingToOverwrite(const std::function<QImage(QSize)>& alloc
     return drawing_;
 }
 
-void PictureBox::PaintPicture(const StoredPicture& picture, float x1, float y1,
+void PictureBox::PaintPicture(const pictures::StoredPicture& picture, float x1, float y1,
                               std::optional<float> width1, std::optional<float> height1,
                               std::optional<float> x2, std::optional<float> y2,
                               std::optional<float> width2, std::optional<float> height2) {
@@ -267,10 +267,11 @@ void PictureBox::PaintPicture(const StoredPicture& picture, float x1, float y1,
         return;
     }
     const bool mirrorX = dw < 0, mirrorY = dh < 0;
-    const int dx0 = ToPixels(x1), dy0 = ToPixels(y1);
+    const int dx0 = pictures::ToPixels(x1), dy0 = pictures::ToPixels(y1);
     if (std::abs(dw) == std::abs(sw) && std::abs(dh) == std::abs(sh) && sw > 0 && sh > 0) {
-        BlitOneToOne(source, target, dx0, dy0, ToPixels(sx), ToPixels(sy), ToPixels(std::abs(dw)),
-                     ToPixels(std::abs(dh)), mirrorX, mirrorY);
+        BlitOneToOne(source, target, dx0, dy0, pictures::ToPixels(sx), pictures::ToPixels(sy),
+                     pictures::ToPixels(std::abs(dw)), pictures::ToPixels(std::abs(dh)), mirrorX,
+                     mirrorY);
     } else {
         // Scaled: nearest-pixel sampling through the painter. The transform puts
         // source column k of the region at destination column X1 +/- k.
@@ -287,7 +288,7 @@ void PictureBox::PaintPicture(const StoredPicture& picture, float x1, float y1,
 
 long PictureBox::Point(float x, float y) const {
     EnsureDrawing();
-    const int px = ToPixels(x), py = ToPixels(y);
+    const int px = pictures::ToPixels(x), py = pictures::ToPixels(y);
     if (drawing_.isNull() || px < 0 || py < 0 || px >= drawing_.width() || py >= drawing_.height())
         return -1;
     return ToColourValue(reinterpret_cast<const QRgb*>(drawing_.constScanLine(py))[px]);
@@ -295,7 +296,7 @@ long PictureBox::Point(float x, float y) const {
 
 void PictureBox::PSet(float x, float y, long colour) {
     QImage& target = ImageForDrawing();
-    const int px = ToPixels(x), py = ToPixels(y);
+    const int px = pictures::ToPixels(x), py = pictures::ToPixels(y);
     if (target.isNull() || px < 0 || py < 0 || px >= target.width() || py >= target.height())
         return;
     reinterpret_cast<QRgb*>(target.scanLine(py))[px] = FromColourValue(colour);

@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "pictures/StoredPicture.h"
 #include "surface/FloatGeometry.h"
-#include "surface/StoredPicture.h"
 
 namespace surface {
 
@@ -44,13 +44,13 @@ public:
 
     // The stored picture. With AutoSize on, assigning a non-empty picture
     // makes the client area the picture's size.
-    const StoredPicture& Picture() const { return picture_; }
-    void SetPicture(const StoredPicture& picture);
+    const pictures::StoredPicture& Picture() const { return picture_; }
+    void SetPicture(const pictures::StoredPicture& picture);
 
     // The persistent drawing, client-sized: the stored picture with everything
     // drawn since. It shares memory with the stored picture until drawn on.
     // A client area 0 wide or tall gives the empty picture.
-    StoredPicture Image() const;
+    pictures::StoredPicture Image() const;
     // The drawing for a kernel that sets every one of its pixels: client-sized
     // RGB32 with undefined contents (no background fill, no copy of the
     // picture). The current buffer is kept when nobody else holds it and it
@@ -78,7 +78,7 @@ public:
     // Width1, Height1 = the region's size. A negative Width1 mirrors into the
     // columns X1 + Width1 + 1 .. X1 (source column X2 + k lands in X1 - k);
     // a negative Height1 mirrors the rows alike.
-    void PaintPicture(const StoredPicture& picture, float x1, float y1,
+    void PaintPicture(const pictures::StoredPicture& picture, float x1, float y1,
                       std::optional<float> width1 = std::nullopt,
                       std::optional<float> height1 = std::nullopt,
                       std::optional<float> x2 = std::nullopt,
@@ -140,7 +140,7 @@ private:
     bool TakeDrag(QDropEvent* event) const;
 
     Border border_;
-    StoredPicture picture_;
+    pictures::StoredPicture picture_;
     bool autoSize_ = false;
     bool autoRedraw_ = false;
     QColor backColor_;

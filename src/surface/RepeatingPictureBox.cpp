@@ -3,7 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "surface/Numbers.h"
+#include "pictures/Numbers.h"
 
 namespace surface {
 
@@ -42,7 +42,7 @@ const QImage& RepeatingPictureBox::Block() const {
 void RepeatingPictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const int b = BorderWidth();
-    const QRect client(b, b, ToPixels(ScaleWidth()), ToPixels(ScaleHeight()));
+    const QRect client(b, b, pictures::ToPixels(ScaleWidth()), pictures::ToPixels(ScaleHeight()));
     const QRect exposed = event->rect() & client;
     if (exposed.isEmpty()) return;
     painter.fillRect(exposed, BackColor());

@@ -1,6 +1,6 @@
 #include "viewport/PaneLayout.h"
 
-#include "surface/Numbers.h"
+#include "pictures/Numbers.h"
 #include "viewport/clsScrWindow.h"
 
 namespace viewport {
@@ -9,7 +9,7 @@ void LayOutAgain(clsScrWindow& pane) { LayOutInto(pane, -1, -1); }
 
 void LayOutInto(clsScrWindow& pane, float width, float height) {
     [[maybe_unused]] const bool laidOut =
-        pane.ResizeScrWindow(surface::ToPixels(width), surface::ToPixels(height));
+        pane.ResizeScrWindow(pictures::ToPixels(width), pictures::ToPixels(height));
 }
 
 }  // namespace viewport

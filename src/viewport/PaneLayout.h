@@ -6,7 +6,7 @@ class clsScrWindow;
 
 // Lays the pane out again at its present outer size, after its picture
 // changed. Every picture the program holds has sides within 16 bits (see
-// surface::FitsPictureLimits), so the bars' ranges always fit and this
+// pictures::FitsPictureLimits), so the bars' ranges always fit and this
 // cannot fail.
 void LayOutAgain(clsScrWindow& pane);
 

@@ -1,12 +1,12 @@
 #include "viewport/clsScrWindow.h"
 
-#include "surface/Numbers.h"
+#include "pictures/Numbers.h"
 #include "surface/PictureBox.h"
 #include "surface/ScrollBar.h"
 
+using pictures::ToPixels;
 using surface::PictureBox;
 using surface::ScrollBar;
-using surface::ToPixels;
 
 namespace viewport {
 
@@ -18,7 +18,7 @@ constexpr float kBarThickness = 15;
 // leaves the bar's step as it was.
 void SetBarStep(ScrollBar* bar, std::int32_t value, bool large) {
     if (!bar) return;
-    const auto step = surface::ToInt16(value);
+    const auto step = pictures::ToInt16(value);
     if (!step) return;
     if (large) bar->SetLargeChange(*step);
     else bar->SetSmallChange(*step);
@@ -138,11 +138,11 @@ bool clsScrWindow::ResizeScrWindow(std::int32_t windowWidth, std::int32_t window
 
     // 7. Ranges; a lower Max pulls the value, and with it the child, back.
     const float vOverflow = C.Height() - B.ScaleHeight();
-    const auto vMax = surface::ToInt16(vOverflow > 0 ? vOverflow : 0.0f);
+    const auto vMax = pictures::ToInt16(vOverflow > 0 ? vOverflow : 0.0f);
     if (!vMax) return false;
     V.SetMax(*vMax);
     const float hOverflow = C.Width() - B.ScaleWidth();
-    const auto hMax = surface::ToInt16(hOverflow > 0 ? hOverflow : 0.0f);
+    const auto hMax = pictures::ToInt16(hOverflow > 0 ? hOverflow : 0.0f);
     if (!hMax) return false;
     Hz.SetMax(*hMax);
 

@@ -10,9 +10,9 @@
 
 #include "MainWindowProbe.h"
 #include "app/frmMain.h"
+#include "pictures/PictureFile.h"
 #include "settings/Settings.h"
 #include "surface/MsgBox.h"
-#include "surface/PictureFile.h"
 #include "viewport/PaneLayout.h"
 
 using app::frmMain;
@@ -183,7 +183,7 @@ void ClipboardTest::refusedOfferIsToldAsAFileIs() {
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(bytes);
     }
-    const QString reason = surface::LoadPicture(file).error;
+    const QString reason = pictures::LoadPicture(file).error;
     QVERIFY(!reason.isEmpty());
 
     Window f;

@@ -20,9 +20,9 @@
 #include "app/ProgressRunner.h"
 #include "files/FileCommands.h"
 #include "files/LoadPictureFile.h"
+#include "pictures/StoredPicture.h"
 #include "surface/MousePointer.h"
 #include "surface/PictureBox.h"
-#include "surface/StoredPicture.h"
 
 using namespace std::chrono_literals;
 
@@ -91,13 +91,12 @@ struct Fixture {
 
     Fixture() { runner.SetDialogDelay(0ms); }
 
-    surface::WorkRunner Held() {
-        return [this](const surface::LongWork& work) {
-            runner.Run(
-                {work.label, work.cancellable, [this, &work](const surface::WorkProgress& p) {
-                     go.acquire();
-                     work.run(p);
-                 }});
+    sys::WorkRunner Held() {
+        return [this](const sys::LongWork& work) {
+            runner.Run({work.label, work.cancellable, [this, &work](const sys::WorkProgress& p) {
+                            go.acquire();
+                            work.run(p);
+                        }});
         };
     }
 };
@@ -125,7 +124,7 @@ void ProgressRunnerTest::quickWorkRunsOffTheWindowsThreadWithoutADialog() {
     DialogWatch watch([](QProgressDialog&) {});
     QThread* ranOn = nullptr;
     bool goOn = false;
-    runner.Run({QStringLiteral("x"), true, [&](const surface::WorkProgress& progress) {
+    runner.Run({QStringLiteral("x"), true, [&](const sys::WorkProgress& progress) {
                     ranOn = QThread::currentThread();
                     goOn = progress(1, 2);
                 }});
@@ -268,10 +267,10 @@ void ProgressRunnerTest::failureOfTheWorkReachesTheCaller() {
     Window window;
     surface::WindowPointer pointer;
     app::ProgressRunner runner(&window, pointer);
-    QVERIFY_THROWS_EXCEPTION(
-        std::runtime_error,
-        runner.Run({QStringLiteral("x"), false,
-                    [](const surface::WorkProgress&) { throw std::runtime_error("no"); }}));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             runner.Run({QStringLiteral("x"), false, [](const sys::WorkProgress&) {
+                                             throw std::runtime_error("no");
+                                         }}));
 }
 
 QTEST_MAIN(ProgressRunnerTest)

@@ -16,13 +16,13 @@
 #include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "painter/mdlFunction.h"
+#include "pictures/PictureFile.h"
 #include "settings/Settings.h"
 #include "settings/frmOption.h"
 #include "settings/mdlIni.h"
 #include "surface/MousePointer.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
-#include "surface/PictureFile.h"
 
 using namespace painter_test;
 using settings::frmOption;
@@ -193,17 +193,17 @@ void FullDiskTest::writesCheckedToTheLastByte() {
     if (writer == "picture") {
         const QString path = disk + QStringLiteral("/work.bmp");
         QVERIFY(
-            surface::SavePicture({Striped(9, 7, qRgb(0, 0, 255), qRgb(255, 255, 0)), false}, path)
+            pictures::SavePicture({Striped(9, 7, qRgb(0, 0, 255), qRgb(255, 255, 0)), false}, path)
                 .isEmpty());
         const QByteArray before = ReadAll(path);
         QVERIFY(small.Limit(blocksFree));
-        const QString error = surface::SavePicture({picture, false}, path);
+        const QString error = pictures::SavePicture({picture, false}, path);
         small.Lift();
         QCOMPARE(EntriesUnder(disk), QStringList{"work.bmp"});
         if (fits) {
             QCOMPARE(error, QString());
             QCOMPARE(QFileInfo(path).size(), bmpSize);
-            QVERIFY(SamePixels(surface::LoadPicture(path).picture.image, picture));
+            QVERIFY(SamePixels(pictures::LoadPicture(path).picture.image, picture));
         } else {
             QVERIFY2(error.contains(reason), qPrintable(error));
             QCOMPARE(ReadAll(path), before);

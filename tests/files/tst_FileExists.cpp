@@ -8,7 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "surface/FileSystem.h"
+#include "system/FileSystem.h"
 
 // What counts as an existing file for opening: only a visible regular file.
 class tst_FileExists : public QObject {
@@ -86,7 +86,7 @@ void tst_FileExists::counts() {
     QFETCH(QString, name);
     QFETCH(bool, exists);
     const QString path = name.isEmpty() || name.startsWith(u'/') ? name : In(name);
-    QCOMPARE(surface::FileExists(path), exists);
+    QCOMPARE(sys::FileExists(path), exists);
 }
 
 QTEST_GUILESS_MAIN(tst_FileExists)

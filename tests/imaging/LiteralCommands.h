@@ -1,7 +1,7 @@
 #pragma once
 
+#include "pictures/Numbers.h"
 #include "surface/DoEvents.h"
-#include "surface/Numbers.h"
 #include "surface/PictureBox.h"
 
 // The image commands written the slow way, one Point and one PSet per pixel
@@ -11,7 +11,7 @@ namespace literal {
 
 using surface::PictureBox;
 
-inline int Int16(float value) { return *surface::ToInt16(value); }
+inline int Int16(float value) { return *pictures::ToInt16(value); }
 
 // Widens, mirrors to the right and stores; heightens, mirrors downwards and
 // stores.

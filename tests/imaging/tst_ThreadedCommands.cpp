@@ -8,8 +8,8 @@
 #include "LiteralCommands.h"
 #include "imaging/Patterns.h"
 #include "imaging/Turns.h"
-#include "surface/ParallelRows.h"
-#include "surface/PixelMemory.h"
+#include "system/ParallelRows.h"
+#include "system/PixelMemory.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ const QImage& LiteralResult(int command, QSize size) {
 }
 
 QList<int> ThreadCounts() {
-    const std::set<int> counts{1, 2, surface::MachineThreads()};
+    const std::set<int> counts{1, 2, sys::MachineThreads()};
     return {counts.begin(), counts.end()};
 }
 
@@ -71,8 +71,8 @@ private slots:
 };
 
 void ThreadedCommandsTest::cleanup() {
-    surface::SetWorkerThreads(0);
-    surface::SetHugePagesWanted(true);
+    sys::SetWorkerThreads(0);
+    sys::SetHugePagesWanted(true);
 }
 
 // Sizes large enough to be cut into pieces for several threads and for the
@@ -102,8 +102,8 @@ void ThreadedCommandsTest::samePixelsForAnyThreadCountAndPageSize() {
     QFETCH(int, threads);
     QFETCH(bool, hugePages);
     const QImage& expected = LiteralResult(command, size);
-    surface::SetWorkerThreads(threads);
-    surface::SetHugePagesWanted(hugePages);
+    sys::SetWorkerThreads(threads);
+    sys::SetHugePagesWanted(hugePages);
     ImagingFixture f;
     f.SetWork(PictureFor(size));
     QVERIFY(Run(command, f).IsDone());
@@ -123,19 +123,19 @@ void ThreadedCommandsTest::nothingButTheWorkPictureStaysAfterACommand_data() {
 
 void ThreadedCommandsTest::nothingButTheWorkPictureStaysAfterACommand() {
     QFETCH(int, command);
-    const qsizetype before = surface::LivePixelMemoryBytes();
+    const qsizetype before = sys::LivePixelMemoryBytes();
     {
         ImagingFixture f;
         f.SetWork(PictureFor({1001, 701}));
         QVERIFY(Run(2, f).IsDone());
         QVERIFY(Run(command, f).IsDone());
-        const qsizetype held = surface::LivePixelMemoryBytes() - before;
+        const qsizetype held = sys::LivePixelMemoryBytes() - before;
         const qsizetype work = f.Picture2.Picture().image.sizeInBytes();
         QVERIFY2(held >= work && held < work + (qsizetype(2) << 20),
                  qPrintable(
                      QStringLiteral("%1 bytes held for a work picture of %2").arg(held).arg(work)));
     }
-    QCOMPARE(surface::LivePixelMemoryBytes(), before);
+    QCOMPARE(sys::LivePixelMemoryBytes(), before);
 }
 
 QTEST_MAIN(ThreadedCommandsTest)

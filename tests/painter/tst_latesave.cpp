@@ -9,9 +9,9 @@
 #include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "painter/mdlFunction.h"
+#include "pictures/PictureFile.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
-#include "surface/PictureFile.h"
 #include "surface/Result.h"
 
 using namespace painter_test;
@@ -73,7 +73,7 @@ private:
     }
     QString Saved(const QString& name, const QImage& image) {
         const QString path = dir_ + u'/' + name;
-        return surface::SavePicture({image, false}, path).isEmpty() ? path : QString();
+        return pictures::SavePicture({image, false}, path).isEmpty() ? path : QString();
     }
     surface::Result Edit() {
         return painter::EditPicture(

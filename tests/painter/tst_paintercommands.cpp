@@ -11,9 +11,9 @@
 #include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "painter/mdlFunction.h"
+#include "pictures/PictureFile.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
-#include "surface/PictureFile.h"
 #include "surface/Result.h"
 
 using namespace painter_test;
@@ -202,8 +202,8 @@ void PainterCommandsTest::editorResultComesBackWithoutLoss() {
     QFETCH(QString, left);
     const QString big = dir_ + QStringLiteral("/big.bmp");
     const QString same = dir_ + QStringLiteral("/same.bmp");
-    QVERIFY(surface::SavePicture({Filled(37, 23, kRed), false}, big).isEmpty());
-    QVERIFY(surface::SavePicture({Filled(20, 10, kRed), false}, same).isEmpty());
+    QVERIFY(pictures::SavePicture({Filled(37, 23, kRed), false}, big).isEmpty());
+    QVERIFY(pictures::SavePicture({Filled(20, 10, kRed), false}, same).isEmpty());
     body.replace(QStringLiteral("BIG"), Quoted(big))
         .replace(QStringLiteral("SAME"), Quoted(same))
         .replace(QStringLiteral("STAMP"), Quoted(dir_ + QStringLiteral("/stamp")));
@@ -306,7 +306,7 @@ void PainterCommandsTest::editorThatCannotStart() {
     QVERIFY(SamePixels(Picture1_->Picture().image, Filled(20, 10, kBlue)));
     QCOMPARE(QFileInfo::exists(TempFile()), fileRemains);
     if (fileRemains) {
-        const surface::LoadResult left = surface::LoadPicture(TempFile());
+        const pictures::LoadResult left = pictures::LoadPicture(TempFile());
         QVERIFY(SamePixels(left.picture.image, Filled(20, 10, kBlue)));
     }
 }
@@ -418,7 +418,7 @@ void PainterCommandsTest::plantedNamesAreNeverWrittenThrough() {
     QCOMPARE(arguments.size(), 2);
     QCOMPARE(QFileInfo(arguments[1]).fileName(), name);
     QVERIFY(IsPrivateFolder(QFileInfo(arguments[1]).absolutePath()));
-    QVERIFY(SamePixels(surface::LoadPicture(copy).picture.image, Filled(20, 10, kBlue)));
+    QVERIFY(SamePixels(pictures::LoadPicture(copy).picture.image, Filled(20, 10, kBlue)));
     ExpectKeptUntilTheWatchEnds(arguments[1]);
 }
 
@@ -473,7 +473,7 @@ void PainterCommandsTest::temporaryFileCannotBeWritten() {
 void PainterCommandsTest::editOnEmptyPictureDoesNothing() {
     const QString marker = dir_ + QStringLiteral("/ran");
     editor_ = Editor(QStringLiteral("editor"), QStringLiteral("touch ") + Quoted(marker));
-    Picture1_->SetPicture(surface::LoadPicture());
+    Picture1_->SetPicture(pictures::LoadPicture());
 
     QVERIFY(Edit().IsNothingToDo());
 

@@ -10,9 +10,9 @@
 #include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "painter/mdlFunction.h"
+#include "pictures/PictureFile.h"
 #include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
-#include "surface/PictureFile.h"
 
 using namespace painter_test;
 
@@ -41,7 +41,7 @@ void PainterQuitTest::closingTheWindowEndsTheWaitAndKeepsTheEdit() {
     const QString go = root_.filePath(QStringLiteral("go"));
     const QString saved = root_.filePath(QStringLiteral("saved"));
     const QString edit = root_.filePath(QStringLiteral("edit.bmp"));
-    QVERIFY(surface::SavePicture({Filled(7, 9, qRgb(0, 255, 0)), false}, edit).isEmpty());
+    QVERIFY(pictures::SavePicture({Filled(7, 9, qRgb(0, 255, 0)), false}, edit).isEmpty());
     // An editor that is slow to save: it saves only when told to.
     const QString editor = root_.filePath(QStringLiteral("slow editor"));
     QVERIFY(
@@ -91,7 +91,7 @@ void PainterQuitTest::closingTheWindowEndsTheWaitAndKeepsTheEdit() {
     QVERIFY(WriteAll(go, "go"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(saved), 10000);
     QVERIFY(
-        SamePixels(surface::LoadPicture(tempFile).picture.image, Filled(7, 9, qRgb(0, 255, 0))));
+        SamePixels(pictures::LoadPicture(tempFile).picture.image, Filled(7, 9, qRgb(0, 255, 0))));
 }
 
 void PainterQuitTest::quittingEndsABareWait() {

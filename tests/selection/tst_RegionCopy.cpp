@@ -9,11 +9,11 @@
 #include "SelectionFixture.h"
 #include "imaging/CopySelection.h"
 #include "imaging/PixelBuffers.h"
+#include "pictures/PictureFile.h"
 #include "surface/MsgBox.h"
-#include "surface/ParallelRows.h"
-#include "surface/PictureFile.h"
-#include "surface/PixelMemory.h"
 #include "surface/Result.h"
+#include "system/ParallelRows.h"
+#include "system/PixelMemory.h"
 
 using mdlBitmap::CopySelection;
 
@@ -88,8 +88,8 @@ private slots:
 };
 
 void RegionCopy::cleanup() {
-    surface::SetWorkerThreads(0);
-    surface::SetHugePagesWanted(true);
+    sys::SetWorkerThreads(0);
+    sys::SetHugePagesWanted(true);
 }
 
 void RegionCopy::copiesTheRegionPixelForPixel_data() {
@@ -207,7 +207,7 @@ void RegionCopy::emptySourceLeavesTheWorkPictureAsItWas() {
 
     // The same after a source picture has been emptied again.
     f.SetSource(SelectionFixture::Pattern(100, 80));
-    f.Picture1.SetPicture(surface::LoadPicture());
+    f.Picture1.SetPicture(pictures::LoadPicture());
     QVERIFY(CopySelection(f.Picture1, f.Picture2, f.Shape1).IsNothingToDo());
     QCOMPARE(f.Work(), work);
 }
@@ -366,7 +366,7 @@ void RegionCopy::largeCopyIsThePaintedCopyForAnyThreadCountAndPageSize_data() {
     QTest::addColumn<bool>("transparent");
     QTest::addColumn<int>("threads");
     QTest::addColumn<bool>("hugePages");
-    const std::set<int> threadCounts{1, 2, surface::MachineThreads()};
+    const std::set<int> threadCounts{1, 2, sys::MachineThreads()};
     const QList<std::pair<const char*, QRectF>> selections{
         {"the whole picture", QRectF(0, 0, 1601, 1443)},
         {"odd offset and size", QRectF(3, 5, 1001, 1077)},
@@ -378,7 +378,7 @@ void RegionCopy::largeCopyIsThePaintedCopyForAnyThreadCountAndPageSize_data() {
                 QTest::addRow("%s, %d threads, huge pages %s", name, threads, huge ? "on" : "off")
                     << rect << false << threads << huge;
     QTest::addRow("transparent source")
-        << QRectF(3, 5, 1001, 1077) << true << surface::MachineThreads() << true;
+        << QRectF(3, 5, 1001, 1077) << true << sys::MachineThreads() << true;
 }
 
 void RegionCopy::largeCopyIsThePaintedCopyForAnyThreadCountAndPageSize() {
@@ -405,8 +405,8 @@ void RegionCopy::largeCopyIsThePaintedCopyForAnyThreadCountAndPageSize() {
                                   left, top, width, height);
     const QImage expected = painted.Picture2.Image().image.convertToFormat(QImage::Format_RGB32);
 
-    surface::SetWorkerThreads(threads);
-    surface::SetHugePagesWanted(hugePages);
+    sys::SetWorkerThreads(threads);
+    sys::SetHugePagesWanted(hugePages);
     SelectionFixture f;
     f.SetSource(source);
     f.SetWork(SelectionFixture::Filled(40, 30, qRgb(255, 0, 255)));

@@ -5,8 +5,8 @@
 
 #include "surface/PictureBox.h"
 
+using pictures::StoredPicture;
 using surface::PictureBox;
-using surface::StoredPicture;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 using surface::PictureBox;
 using Border = surface::PictureBox::Border;
-using surface::StoredPicture;
+using pictures::StoredPicture;
 
 Q_DECLARE_METATYPE(PictureBox::Border)
 

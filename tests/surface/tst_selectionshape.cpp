@@ -5,9 +5,9 @@
 #include "surface/PictureBox.h"
 #include "surface/SelectionShape.h"
 
+using pictures::StoredPicture;
 using surface::PictureBox;
 using surface::SelectionShape;
-using surface::StoredPicture;
 
 namespace {
 

@@ -1,0 +1,106 @@
+#include "pictures/BlankRead.h"
+
+#include <QImageReader>
+
+#include "pictures/AllocationLimit.h"
+#include "pictures/LoadMessages.h"
+#include "system/PixelMemory.h"
+
+namespace pictures {
+
+namespace {
+
+// The pixel format's background: index 0 of a palette, else black, or
+// transparent where the format has alpha.
+void FillBlank(QImage& image) {
+    if (image.depth() <= 8 && image.format() != QImage::Format_Grayscale8 &&
+        image.format() != QImage::Format_Alpha8) {
+        image.fill(0u);
+    } else {
+        image.fill(image.hasAlphaChannel() ? Qt::transparent : Qt::black);
+    }
+}
+
+// The decoders that write every pixel of a picture they return, or fail the
+// read: the JPEG decoder hands over every row (it pads a file that ends
+// early), the PNG decoder fails on missing or damaged data. Their blank needs
+// no fill. Every other reader may leave pixels of a damaged file as it found
+// them (the BMP reader the rows past the file's end, the run-length streams
+// what their jumps pass over), so their blank is filled first.
+bool WritesEveryPixel(const QByteArray& format) { return format == "jpeg" || format == "png"; }
+
+// Readers that did not take the pre-filled picture build their own; only
+// these are known to write every pixel of it or fail: the icon reader
+// (icons and cursors) fails on a short read, the GIF reader clears its
+// canvas first.
+bool BuildsEveryPixelItself(const QByteArray& format) { return format == "ico" || format == "gif"; }
+
+struct Attempt {
+    QImage image;
+    bool intoBlank = false;
+    QString error;
+};
+
+Attempt ReadOnce(QIODevice& device, qint64 begin, const QByteArray& format, long long width,
+                 long long height, QImage::Format pixelFormat,
+                 QImageIOHandler::Transformations* orientation) {
+    Attempt attempt;
+    if (!device.seek(begin)) {
+        attempt.error = device.errorString();
+        return attempt;
+    }
+    QImageReader reader(&device, format);
+    reader.setAutoTransform(false);
+    if (pixelFormat == QImage::Format_Invalid) pixelFormat = reader.imageFormat();
+    const uchar* blank = nullptr;
+    if (width > 0 && height > 0 && pixelFormat != QImage::Format_Invalid) {
+        const QSize size(static_cast<int>(width), static_cast<int>(height));
+        attempt.image = sys::NewPixelImage(size, pixelFormat);
+        if (attempt.image.isNull()) {
+            attempt.error = OutOfMemory();
+            return attempt;
+        }
+        if (!WritesEveryPixel(format)) FillBlank(attempt.image);
+        blank = attempt.image.constBits();
+    }
+    if (orientation != nullptr) *orientation = reader.transformation();
+    if (!reader.read(&attempt.image)) {
+        attempt.image = QImage();
+        attempt.error = ReaderRefusal(reader);
+        return attempt;
+    }
+    attempt.intoBlank = blank != nullptr && attempt.image.constBits() == blank;
+    return attempt;
+}
+
+}  // namespace
+
+DecodedPicture ReadIntoBlank(QIODevice& device, const QByteArray& format, long long width,
+                             long long height, int bytesPerPixel, qint64 begin) {
+    DecodedPicture decoded;
+    const ScopedAllocationLimit limit(PictureBytes(width, height, bytesPerPixel));
+    Attempt attempt = ReadOnce(device, begin, format, width, height, QImage::Format_Invalid,
+                               &decoded.orientation);
+    if (!attempt.error.isEmpty()) {
+        decoded.refusal = attempt.error;
+        return decoded;
+    }
+    if (!attempt.intoBlank && !BuildsEveryPixelItself(format) && !attempt.image.isNull() &&
+        attempt.image.size() == QSize(static_cast<int>(width), static_cast<int>(height))) {
+        const QImage::Format chosen = attempt.image.format();
+        attempt = {};  // the memory of the first try is given back before the second
+        attempt = ReadOnce(device, begin, format, width, height, chosen, nullptr);
+        if (!attempt.error.isEmpty()) {
+            decoded.refusal = attempt.error;
+            return decoded;
+        }
+    }
+    if (!attempt.intoBlank && !BuildsEveryPixelItself(format)) {
+        decoded.refusal = Unreadable(QStringLiteral("画素を確かめられない形式です"));
+        return decoded;
+    }
+    decoded.image = std::move(attempt.image);
+    return decoded;
+}
+
+}  // namespace pictures

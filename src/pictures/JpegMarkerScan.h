@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+
+namespace pictures {
+
+// A JPEG file's layout as its markers give it, found without decoding a
+// pixel: the frame, how many scans follow and how much coded data they
+// carry, and the Exif block that holds the orientation tag.
+struct JpegLayout {
+    struct Component {
+        int id = 0;
+        qint64 blocks = 0;  // 8 × 8 blocks at its sampling; 0 where the sampling is invalid
+    };
+
+    long long width = 0;
+    long long height = 0;
+    bool huffman = false;  // coded with Huffman tables: baseline, extended or progressive
+    QList<Component> components;
+    int scans = 0;
+    qint64 blockPasses = 0;     // blocks the decoder passes over, summed over the scans
+    bool tooManyScans = false;  // counting stopped past one of the bounds below
+    qint64 codedBytes = 0;      // entropy-coded data of all scans
+    QByteArray exif;            // the TIFF data of the first APP1 segment that is Exif
+
+    qint64 Blocks() const;
+    // The least coded data the frame needs: every block of every component
+    // carries its DC value with at least one bit of Huffman code.
+    qint64 MinimumCodedBits() const { return Blocks(); }
+};
+
+// Each scan of a progressive file makes the decoder pass over every block
+// of the components it names again; a scan of a few bytes can do that, so a
+// small file of thousands of scans would hold the window for minutes. Real
+// photos have a handful of scans that pass over each block up to about six
+// times; these bounds leave room for elaborate encoders.
+inline constexpr int kMaxJpegScans = 256;
+inline constexpr int kMaxJpegPassesPerBlock = 16;
+
+// Reads the markers of the JPEG data at the device's start, skipping the
+// coded data between them; stops at the end of the picture, at the end of
+// the data, or as soon as the scans exceed one of the bounds above.
+JpegLayout ScanJpegMarkers(QIODevice& device);
+
+// Empty when the picture may be decoded; else why not, for a file of
+// `fileBytes`: too many scans, or less coded data than its frame needs.
+QString JpegRefusal(const JpegLayout& layout, qint64 fileBytes);
+
+}  // namespace pictures

@@ -1,0 +1,4 @@
+#pragma once
+
+// A system service that knows the picture formats above it.
+#include "pictures/PictureFile.h"
