@@ -17,12 +17,15 @@
 #include <semaphore>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "app/ProgressRunner.h"
 #include "files/FileCommands.h"
 #include "files/LoadPictureFile.h"
 #include "pictures/StoredPicture.h"
 #include "surface/MousePointer.h"
 #include "surface/PictureBox.h"
+#include "system/CheckedFileWrite.h"
 
 using namespace std::chrono_literals;
 
@@ -112,6 +115,7 @@ private slots:
     void slowWorkShowsTheDialogWhileTheWindowRepaints();
     void cancelledSaveLeavesTheOldFile_data();
     void cancelledSaveLeavesTheOldFile();
+    void saveCancelledDuringItsSyncLeavesTheOldFile();
     void loadIsNotStoppedByEscape();
     void failureOfTheWorkReachesTheCaller();
 };
@@ -232,6 +236,43 @@ void ProgressRunnerTest::cancelledSaveLeavesTheOldFile() {
     QVERIFY(result.IsNothingToDo());
     QVERIFY(stayed);
     QVERIFY(buttonDisabled);
+    QCOMPARE(Contents(path), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bmp"});
+}
+
+// Cancel pressed while the file is forced to the disk, after its last
+// block: the dialog said it stops, so the old file stays and the new one
+// is gone.
+void ProgressRunnerTest::saveCancelledDuringItsSyncLeavesTheOldFile() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kept.bmp"));
+    QVERIFY(QImageWriter(path, "bmp").write(Picture(10, 10, 9)));
+    const QByteArray old = Contents(path);
+
+    std::binary_semaphore syncing{0}, syncGo{0};
+    sys::SetFileSyncForTesting([&](int descriptor) {
+        syncing.release();
+        syncGo.acquire();
+        return ::fdatasync(descriptor);
+    });
+    Fixture f;
+    bool syncReached = false;
+    QString label;
+    DialogWatch watch([&](QProgressDialog& dialog) {
+        syncReached = syncing.try_acquire_for(30s);
+        if (QPushButton* cancel = dialog.findChild<QPushButton*>())
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        label = dialog.labelText();
+        syncGo.release();
+    });
+
+    const surface::Result result = files::SavePictureFile(
+        {Picture(300, 200, 3), false}, path, files::SaveFormat::Bmp, f.runner.Runner());
+    sys::SetFileSyncForTesting({});
+
+    QVERIFY(syncReached);
+    QCOMPARE(label, QStringLiteral("取り消しています…"));
+    QVERIFY(result.IsNothingToDo());
     QCOMPARE(Contents(path), old);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bmp"});
 }

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "system/CheckedFileWrite.h"
 
@@ -61,6 +62,8 @@ private slots:
     void deviceTakesWhatAToolkitWriterWrites();
     void writeStoppedThroughItsProgressChangesNothing_data();
     void writeStoppedThroughItsProgressChangesNothing();
+    void writeStoppedWhileItsSyncRunsChangesNothing_data();
+    void writeStoppedWhileItsSyncRunsChangesNothing();
 
 private:
     QTemporaryDir dir_;
@@ -255,6 +258,45 @@ void CheckedFileWriteTest::writeStoppedThroughItsProgressChangesNothing() {
     for (int k = 0; k < told.size(); ++k)
         QCOMPARE(told[k], std::make_pair(qint64(k + 1) * kBlockBytes, qint64(content.size())));
     QCOMPARE(Entries(folder.path()), overExisting ? QStringList{"stopped.bin"} : QStringList{});
+    if (overExisting) QCOMPARE(ReadAll(path), old);
+}
+
+void CheckedFileWriteTest::writeStoppedWhileItsSyncRunsChangesNothing_data() {
+    QTest::addColumn<bool>("overExisting");
+    QTest::newRow("over an old file") << true;
+    QTest::newRow("new file") << false;
+}
+
+// Every block is in and the file is being forced to the disk when the user
+// asks to stop: the old file stays byte for byte and the new one is gone.
+void CheckedFileWriteTest::writeStoppedWhileItsSyncRunsChangesNothing() {
+    QFETCH(bool, overExisting);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("synced.bin"));
+    const QByteArray old = RandomBytes(3000, 5);
+    if (overExisting) QVERIFY(WriteAll(path, old));
+    const QByteArray content = RandomBytes(3 * 4096, 6);
+
+    bool stopAsked = false;
+    int syncs = 0;
+    sys::SetFileSyncForTesting([&](int descriptor) {
+        ++syncs;
+        stopAsked = true;  // the user presses Cancel while the sync runs
+        return ::fdatasync(descriptor);
+    });
+    const WriteResult result = CheckedFileWrite(
+        path,
+        [&](FileSink& sink) {
+            for (int k = 0; k < 3; ++k) sink.Write(QByteArrayView(content).sliced(k * 4096, 4096));
+            return QString();
+        },
+        {FileKind::UserFile, content.size()}, [&](qint64, qint64) { return !stopAsked; });
+    sys::SetFileSyncForTesting({});
+
+    QCOMPARE(syncs, 1);
+    QVERIFY(result.cancelled);
+    QVERIFY(!result.ok());
+    QCOMPARE(Entries(folder.path()), overExisting ? QStringList{"synced.bin"} : QStringList{});
     if (overExisting) QCOMPARE(ReadAll(path), old);
 }
 
