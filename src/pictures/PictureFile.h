@@ -11,6 +11,9 @@ namespace pictures {
 struct LoadResult {
     StoredPicture picture;
     QString error;  // empty on success: otherwise why the file was refused, for the user
+    // On success, what the user should know about the picture (a file that
+    // ended early, its missing rows blank); else empty.
+    QString notice = {};
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -24,8 +24,20 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
         return vbOK;
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    if (style & vbCritical) icon = QMessageBox::Critical;
-    else if (style & vbInformation) icon = QMessageBox::Information;
+    // The icon is one of four values in bits 4 to 6, not a set of flags.
+    switch (style & 0x70) {
+        case vbCritical:
+            icon = QMessageBox::Critical;
+            break;
+        case vbExclamation:
+            icon = QMessageBox::Warning;
+            break;
+        case vbInformation:
+            icon = QMessageBox::Information;
+            break;
+        default:
+            break;
+    }
     QMessageBox box(icon, caption, prompt, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
     return vbOK;

@@ -12,6 +12,7 @@ inline constexpr char16_t kAppTitle[] = u"Prismule";
 enum MsgBoxStyle : int {
     vbOKOnly = 0,
     vbCritical = 16,
+    vbExclamation = 48,
     vbInformation = 64,
 };
 enum MsgBoxResult : int { vbOK = 1 };

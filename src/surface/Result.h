@@ -26,6 +26,13 @@ enum class Refusal {
 class [[nodiscard]] Result {
 public:
     static Result Done() { return Result(State::Done); }
+    // Done, with something the user should know about what was done (a
+    // picture file that ended early).
+    static Result Done(QString notice) {
+        Result result(State::Done);
+        result.message_ = std::move(notice);
+        return result;
+    }
     static Result NothingToDo() { return Result(State::NothingToDo); }
     static Result Refused(Refusal reason, QString message) {
         Result result(State::Refused);
@@ -39,6 +46,8 @@ public:
     bool IsRefused() const { return state_ == State::Refused; }
     // Meaningful when refused.
     Refusal Reason() const { return reason_; }
+    // The words of a refusal, or the notice of a done operation (empty
+    // when it has none).
     const QString& Message() const { return message_; }
 
 private:
