@@ -185,13 +185,15 @@ void CheckedFileWriteTest::scratchFileIsNeverWrittenThroughWhatIsThere() {
 
 // The toolkit's image writers write to a device; through the sink they give
 // the very bytes they give a buffer in memory.
+// (The icon writer leaves the padding of its mask rows as it finds the
+// memory, so its picture is a whole number of 32-pixel mask words wide.)
 void CheckedFileWriteTest::deviceTakesWhatAToolkitWriterWrites() {
-    QImage image(33, 17, QImage::Format_RGB32);
-    QRandomGenerator random(10);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, random.generate() | 0xff000000u);
-    for (const char* format : {"bmp", "ico"}) {
+    for (const auto& [format, width] : {std::pair{"bmp", 33}, std::pair{"ico", 32}}) {
+        QImage image(width, 17, QImage::Format_RGB32);
+        QRandomGenerator random(10);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, random.generate() | 0xff000000u);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(QImageWriter(&buffer, format).write(image));
