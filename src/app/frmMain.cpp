@@ -421,6 +421,10 @@ void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
 // opens a chosen one, once the window shows; what was not taken of the
 // command line is told first.
 void frmMain::OpenAtStart(const StartArguments& start) {
+    if (const QString refusal = settings::SettingsFileRefusal(); !refusal.isEmpty()) {
+        commands_.Run(
+            {}, [&] { return surface::Result::Refused(surface::Refusal::Untrusted, refusal); });
+    }
     if (!start.refusal.isEmpty()) {
         commands_.Run({}, [&] {
             return surface::Result::Refused(surface::Refusal::NotUnderstood, start.refusal);

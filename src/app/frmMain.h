@@ -49,7 +49,8 @@ public:
     int MousePointer() const { return pointer_.MousePointer(); }
     void SetMousePointer(int value) { pointer_.SetMousePointer(value); }
 
-    // What the command line asked for, run once the window shows.
+    // What the command line asked for, run once the window shows; before
+    // it, why the user's own settings file was not read, if it was not.
     void OpenAtStart(const StartArguments& start);
 
     // Members.
