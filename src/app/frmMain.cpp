@@ -283,6 +283,10 @@ void frmMain::ConnectControls() {
     connect(pctRepeat, &PictureBox::DragDrop, this, &frmMain::pctRepeat_DragDrop);
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, &frmMain::Clipboard_Change);
+    connect(&clipboardOffers_, &surface::ClipboardOffers::Changed, this, [this] {
+        ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
+                                 *mnuEditPaste);
+    });
 }
 
 void frmMain::Form_Load() {
@@ -337,7 +341,7 @@ void frmMain::Form_Load() {
     repeatedView_ = std::make_unique<RepeatedView>(*Picture2, *pctRepeat, ScrWindow2);
     mnuViewRepeat->setChecked(settings::ReadRepeatedView());
     repeatedView_->SetOn(mnuViewRepeat->isChecked());
-    clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
+    clipboardOffers_.Ask();
     AfterCommand();
     loaded_ = true;
 }
@@ -359,8 +363,9 @@ void frmMain::mnuFile_Click() {
 
 void frmMain::mnuEdit_Click() {
     ApplyEditMenuStates(*Picture1, *mnuEditAll, *mnuEditSquare, *mnuEditRectangle);
-    clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
-    ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
+    clipboardOffers_.Ask();
+    ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
+                             *mnuEditPaste);
 }
 
 void frmMain::mnuChange_Click() {
@@ -369,15 +374,17 @@ void frmMain::mnuChange_Click() {
 }
 
 void frmMain::Clipboard_Change() {
-    clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
-    ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
+    clipboardOffers_.Ask();
+    ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
+                             *mnuEditPaste);
 }
 
 // The items whose keys act without their menu being opened are kept as the
 // menu would set them.
 void frmMain::AfterCommand() {
     ApplyHistoryMenuStates(history_, *mnuChangeUndo, *mnuChangeRedo);
-    ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
+    ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
+                             *mnuEditPaste);
     repeatedView_->Follow();
 }
 
@@ -523,8 +530,9 @@ void frmMain::mnuEditCopy_Click() {
 // Taken into the source pane as an opened file is.
 void frmMain::mnuEditPaste_Click() {
     painter::EndLateSaveWatch();  // a late save must not replace the pasted picture
-    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
-                  [this] { return files::PastePictureFromClipboard(*Picture1); });
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [this] {
+        return files::PastePictureFromClipboard(*Picture1, fileWork_.Runner());
+    });
 }
 
 // Undo and redo lay the pane out again, whatever the command undone.

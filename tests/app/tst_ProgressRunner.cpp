@@ -1,9 +1,12 @@
+#include <QBuffer>
+#include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 #include <unistd.h>
 
 #include "app/ProgressRunner.h"
+#include "files/ClipboardCommands.h"
 #include "files/FileCommands.h"
 #include "files/LoadPictureFile.h"
 #include "pictures/StoredPicture.h"
@@ -117,6 +121,8 @@ private slots:
     void cancelledSaveLeavesTheOldFile();
     void saveCancelledDuringItsSyncLeavesTheOldFile();
     void loadIsNotStoppedByEscape();
+    void pasteRunsBehindTheDialogAndCanBeStopped_data();
+    void pasteRunsBehindTheDialogAndCanBeStopped();
     void failureOfTheWorkReachesTheCaller();
 };
 
@@ -300,6 +306,56 @@ void ProgressRunnerTest::loadIsNotStoppedByEscape() {
     QCOMPARE(watch.shown, 1);
     QVERIFY(stayed);
     QCOMPARE(box.Picture().image, picture);
+}
+
+void ProgressRunnerTest::pasteRunsBehindTheDialogAndCanBeStopped_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("let run") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+// A paste is read and decoded as an open is: as work behind the progress
+// dialog, named in Japanese and with Cancel; cancelled, it leaves the
+// source picture as it was and tells nothing.
+void ProgressRunnerTest::pasteRunsBehindTheDialogAndCanBeStopped() {
+    QFETCH(bool, cancel);
+    const QImage offered = Picture(41, 29, 7);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(offered.save(&buffer, "png"));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png);
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    Fixture f;
+    surface::PictureBox box(&f.window);
+    box.SetAutoSize(true);
+    const QImage before = Picture(5, 5, 1);
+    box.SetPicture({before, false});
+    QString label;
+    bool hasCancel = false;
+    DialogWatch watch([&](QProgressDialog& dialog) {
+        label = dialog.labelText();
+        QPushButton* button = dialog.findChild<QPushButton*>();
+        hasCancel = button != nullptr;
+        if (cancel && button) QTest::mouseClick(button, Qt::LeftButton);
+        f.go.release();
+    });
+
+    const surface::Result result = files::PastePictureFromClipboard(box, f.Held());
+    QGuiApplication::clipboard()->clear();
+
+    QCOMPARE(watch.shown, 1);
+    QCOMPARE(label, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの画像を読み込んでいます…"));
+    QVERIFY(hasCancel);
+    if (cancel) {
+        QVERIFY(result.IsNothingToDo());
+        QCOMPARE(box.Picture().image, before);
+    } else {
+        QVERIFY(result.IsDone());
+        QCOMPARE(box.Picture().image, offered);
+    }
 }
 
 // What the work throws on its thread comes out of the runner on the
