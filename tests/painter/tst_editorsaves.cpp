@@ -60,6 +60,7 @@ private slots:
     void slowSaveIsReadOnceWhole();
     void windowIsToldWhileTheEditIsOpen_data();
     void windowIsToldWhileTheEditIsOpen();
+    void noSaveIsTakenInsideAnotherEventLoop();
 
 private:
     QString Folder() const { return mdlFunction::GetTempFolder(); }
@@ -407,6 +408,40 @@ void EditorSavesTest::windowIsToldWhileTheEditIsOpen() {
     QCOMPARE(editing_, afterTheCommand);
     painter::EndLateSaveWatch();
     QCOMPARE(editing_, afterTheWatch);
+}
+
+// Another command's wait, a progress dialog or a message runs an event loop
+// of its own: a late save is not taken under it (the command would then put
+// its own picture over it), only once that loop is over.
+void EditorSavesTest::noSaveIsTakenInsideAnotherEventLoop() {
+    const QString big = Saved(QStringLiteral("big.bmp"), Filled(37, 23, kRed));
+    const QString saved = dir_ + QStringLiteral("/saved");
+    editor_ = HandingOnEditor(
+        {QStringLiteral("cp %1 \"$1\" && touch %2").arg(Quoted(big), Quoted(saved))});
+    QVERIFY(Edit().IsDone());
+
+    QEventLoop otherLoop;
+    int polls = 0;       // of the test's own, as long as the watch's
+    int pollsSaved = 0;  // since the save was there
+    bool takenInside = false;
+    QTimer poll;
+    poll.setInterval(kQuickPoll);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        // Waiting for nothing to happen needs a span: many of the watch's
+        // polls, ten seconds at most.
+        const bool over = ++polls > 1000 || (QFileInfo::exists(saved) && ++pollsSaved >= 30);
+        if (!over) return;
+        takenInside = !ShowsPicture(Filled(20, 10, kBlue)) || !late_.isEmpty();
+        otherLoop.quit();
+    });
+    QTimer::singleShot(0, this, [&] { QVERIFY(WriteAll(Go(1), "go")); });
+    poll.start();
+    otherLoop.exec();
+
+    QVERIFY(pollsSaved >= 30);
+    QVERIFY(!takenInside);
+    QTRY_VERIFY_WITH_TIMEOUT(ShowsPicture(Filled(37, 23, kRed)), kLateSaveTimeout);
+    QCOMPARE(late_.size(), 1);
 }
 
 QTEST_MAIN(EditorSavesTest)
