@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -31,6 +32,25 @@ bool MayHoldUnloadedSave(const QString& path) {
            EditorSaved(leftAsWritten->written, path);
 }
 
+// The n-th name to hand over under: the usual one, then "-2", "-3" ...
+// before its extension.
+QString HandOverName(int n) {
+    const QString usual = QString::fromUtf16(kTempFileName);
+    if (n == 1) return usual;
+    const QFileInfo parts(usual);
+    return QStringLiteral("%1-%2.%3").arg(parts.completeBaseName()).arg(n).arg(parts.suffix());
+}
+
+bool IsHandOverName(const QString& name) {
+    static const QRegularExpression pattern = [] {
+        const QFileInfo parts(QString::fromUtf16(kTempFileName));
+        return QRegularExpression(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(parts.completeBaseName()) + QStringLiteral("(-[0-9]+)?\\.") +
+            QRegularExpression::escape(parts.suffix())));
+    }();
+    return pattern.match(name).hasMatch();
+}
+
 }  // namespace
 
 FolderEntries ReadFolderEntries(const QString& folder) {
@@ -43,11 +63,10 @@ FolderEntries ReadFolderEntries(const QString& folder) {
     return entries;
 }
 
-QStringList NewOrChanged(const FolderEntries& before, const FolderEntries& now,
-                         const QString& except) {
+QStringList NewOrChanged(const FolderEntries& before, const FolderEntries& now) {
     QStringList names;
     for (auto entry = now.cbegin(); entry != now.cend(); ++entry) {
-        if (entry.key() == except) continue;
+        if (IsHandOverName(entry.key())) continue;
         const auto was = before.constFind(entry.key());
         if (was == before.cend() || *was != entry.value()) names << entry.key();
     }
@@ -65,15 +84,10 @@ bool HoldsPicture(const QString& path) {
     return reader.canRead();
 }
 
-QString HandOverPath(const QString& folder, const QString& usualName) {
+QString HandOverPath(const QString& folder) {
     constexpr int kNames = 100;
-    const QFileInfo usual(usualName);
     for (int n = 1; n <= kNames; ++n) {
-        const QString path = n == 1 ? folder + usualName
-                                    : folder + QStringLiteral("%1-%2.%3")
-                                                   .arg(usual.completeBaseName())
-                                                   .arg(n)
-                                                   .arg(usual.suffix());
+        const QString path = folder + HandOverName(n);
         if (MayHoldUnloadedSave(path)) continue;
         if (leftAsWritten && leftAsWritten->path == path) leftAsWritten.reset();
         return path;

@@ -27,7 +27,6 @@ public:
         : QObject(QCoreApplication::instance()),
           box_(&picture),
           folder_(QFileInfo(handOver.file).absolutePath()),
-          name_(QFileInfo(handOver.file).fileName()),
           handOver_(handOver.file, sys::FileDateTime(handOver.file)),
           before_(std::move(handOver.before)),
           expected_(handOver.expected),
@@ -54,7 +53,7 @@ public:
         }
         for (const SettlingFile& other : others_)
             if (other.HoldsNews() && HoldsPicture(other.Path())) untold << other.Path();
-        for (const QString& name : NewOrChanged(before_, ReadFolderEntries(folder_), name_))
+        for (const QString& name : NewOrChanged(before_, ReadFolderEntries(folder_)))
             if (!Tracked(name) && HoldsPicture(Path(name))) untold << Path(name);
         // The window reports through its own controls: not once they are gone.
         if (!box_) return;
@@ -75,7 +74,7 @@ private:
         // busy elsewhere: nothing is loaded under them.
         if (LoopLevel() > level_) return;
         if (!Take(handOver_, SaveKind::HandedOver)) return;
-        for (const QString& name : NewOrChanged(before_, ReadFolderEntries(folder_), name_))
+        for (const QString& name : NewOrChanged(before_, ReadFolderEntries(folder_)))
             if (!Tracked(name)) others_.emplace_back(Path(name), before_.value(name));
         for (SettlingFile& other : others_)
             if (!Take(other, SaveKind::OtherName)) return;
@@ -113,7 +112,6 @@ private:
 
     QPointer<surface::PictureBox> box_;
     QString folder_;
-    QString name_;
     SettlingFile handOver_;
     std::deque<SettlingFile> others_;
     FolderEntries before_;

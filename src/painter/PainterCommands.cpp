@@ -1,7 +1,6 @@
 #include "painter/PainterCommands.h"
 
 #include <QColor>
-#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 
@@ -81,7 +80,7 @@ Result EditInPainter(surface::PictureBox& target, pictures::StoredPicture pictur
             Refusal::NoTempFolder,
             QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません\n%1\n(%2)").arg(folder.tried, folder.reason));
     }
-    const QString file = HandOverPath(folder.path, QString::fromUtf16(kTempFileName));
+    const QString file = HandOverPath(folder.path);
     if (file.isEmpty()) {
         return Result::Refused(
             Refusal::NotWritten,
@@ -138,8 +137,7 @@ Result EditInPainter(surface::PictureBox& target, pictures::StoredPicture pictur
         keepsUnloaded = !taken.loaded;
         result = taken.result;
         // Watched on only for what the editor saved under other names.
-        const QString name = QFileInfo(file).fileName();
-        if (NewOrChanged(before, ReadFolderEntries(folder.path), name).isEmpty()) return result;
+        if (NewOrChanged(before, ReadFolderEntries(folder.path)).isEmpty()) return result;
     }
     // Unchanged: the editor may have handed the file on and save it later.
     if (!box) {

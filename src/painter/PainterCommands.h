@@ -14,9 +14,6 @@ class PictureBox;
 
 namespace painter {
 
-// The file handed to the editor, the same for both operations and every run.
-inline constexpr char16_t kTempFileName[] = u"prismuletmp.bmp";
-
 // Hands the stored picture of `picture` to the external editor `editor` (an
 // empty path: the system's paint program) in the temporary file, waits until
 // the editor has ended (looking once per `poll`) and, when it saved, puts

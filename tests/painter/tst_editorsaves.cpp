@@ -147,19 +147,26 @@ void EditorSavesTest::pictureSavedUnderAnotherNameIsOffered_data() {
     QTest::addColumn<bool>("late");     // saved by a child after a hand-on, or before the end
     QTest::addColumn<QString>("name");  // what the editor names its file
     QTest::addColumn<bool>("picture");  // it saves a picture, or its own format
+    QTest::addColumn<bool>("offered");
     QTest::addColumn<bool>("answer");
-    QTest::newRow("save as, then quit; loaded") << false << "edited copy.bmp" << true << true;
-    QTest::newRow("save as, then quit; declined") << false << "edited copy.bmp" << true << false;
-    QTest::newRow("export after a hand-on; loaded") << true << "export.png" << true << true;
-    QTest::newRow("export after a hand-on; declined") << true << "export.png" << true << false;
-    QTest::newRow("project file of its own") << false << "work.xcf" << false << true;
-    QTest::newRow("hidden scratch file") << true << ".export.png" << true << true;
+    QTest::newRow("save as, then quit; loaded")
+        << false << "edited copy.bmp" << true << true << true;
+    QTest::newRow("save as, then quit; declined")
+        << false << "edited copy.bmp" << true << true << false;
+    QTest::newRow("export after a hand-on; loaded") << true << "export.png" << true << true << true;
+    QTest::newRow("export after a hand-on; declined")
+        << true << "export.png" << true << true << false;
+    QTest::newRow("project file of its own") << false << "work.xcf" << false << false << true;
+    QTest::newRow("hidden scratch file") << true << ".export.png" << true << false << true;
+    // The program's own name for a second hand-over (another window's).
+    QTest::newRow("another hand-over") << true << "prismuletmp-2.bmp" << true << false << true;
 }
 
 void EditorSavesTest::pictureSavedUnderAnotherNameIsOffered() {
     QFETCH(bool, late);
     QFETCH(QString, name);
     QFETCH(bool, picture);
+    QFETCH(bool, offered);
     QFETCH(bool, answer);
     answer_ = answer;
     const QString source = picture ? Saved(QStringLiteral("big.png"), Filled(37, 23, kRed))
@@ -170,7 +177,6 @@ void EditorSavesTest::pictureSavedUnderAnotherNameIsOffered() {
         QStringLiteral("cp %1 \"$(dirname \"$1\")\"/%2").arg(Quoted(source), Quoted(name));
     editor_ = late ? HandingOnEditor({step}) : Editor(step);
     const QString saved = Folder() + name;
-    const bool offered = picture && !name.startsWith(u'.');
 
     // The file handed over is left as it was, so the command itself loads nothing.
     QVERIFY(Edit().IsDone());
