@@ -271,15 +271,9 @@ void EditorSavesTest::saveNotLoadedIsNeverWrittenOver() {
     if (how == "unsettled") {
         editor_ = Editor(QStringLiteral("exit 0"));
         QVERIFY(Edit().IsDone());
-        // Saved by the editor's other instance; the watch ends before it looks.
+        // Saved by the editor's other instance; the next edit (below) ends
+        // the watch before it looks.
         QVERIFY(WriteAll(TempFile(), ReadAll(big)));
-        painter::EndLateSaveWatch();
-        QCOMPARE(late_.size(), 1);
-        QCOMPARE(late_[0].Reason(), surface::Refusal::NotLoaded);
-        QVERIFY2(late_[0].Message().startsWith(kNotLoaded) &&
-                     late_[0].Message().contains(TempFile()) &&
-                     late_[0].Message().contains(kKeptLine),
-                 qPrintable(late_[0].Message()));
     } else if (how == "declined") {
         editor_ = Editor(QStringLiteral("cp %1 \"$1\"").arg(Quoted(big)));
         QTimer::singleShot(0, this, [&] { Picture1_->SetPicture({Filled(5, 7, kGreen), false}); });
@@ -296,13 +290,21 @@ void EditorSavesTest::saveNotLoadedIsNeverWrittenOver() {
     }
     const QByteArray kept = ReadAll(TempFile());
     QVERIFY(!kept.isEmpty());
-    painter::EndLateSaveWatch();
 
-    // The next edit hands the picture over under another name.
+    // The next edit says where a save not told of yet stays, and hands the
+    // picture over under another name.
     const QString log = dir_ + QStringLiteral("/arguments");
     editor_ = Editor(RecordingBody(log, dir_ + QStringLiteral("/handed over")));
-    late_.clear();
     QVERIFY(Edit().IsDone());
+    QCOMPARE(late_.size(), how == "unsettled" ? 1 : 0);
+    if (how == "unsettled") {
+        QCOMPARE(late_[0].Reason(), surface::Refusal::NotLoaded);
+        QVERIFY2(late_[0].Message().startsWith(kNotLoaded) &&
+                     late_[0].Message().contains(TempFile()) &&
+                     late_[0].Message().contains(kKeptLine),
+                 qPrintable(late_[0].Message()));
+    }
+    late_.clear();
     const QStringList arguments = ReadLines(log);
     QCOMPARE(arguments.size(), 2);
     QCOMPARE(arguments[1], Folder() + QStringLiteral("prismuletmp-2.bmp"));
