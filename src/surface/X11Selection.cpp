@@ -1,5 +1,7 @@
 #include "surface/X11Selection.h"
 
+#include <QtEndian>
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -210,7 +212,7 @@ SelectionAnswer X11Selection::Targets(const std::function<bool()>& stop) const {
     std::vector<xcb_atom_t> atoms;
     if (property->format == 32)
         for (qsizetype at = 0; at + 4 <= property->bytes.size(); at += 4)
-            atoms.push_back(*reinterpret_cast<const xcb_atom_t*>(property->bytes.constData() + at));
+            atoms.push_back(qFromUnaligned<xcb_atom_t>(property->bytes.constData() + at));
     SelectionAnswer answer;
     answer.outcome = Outcome::Answered;
     answer.targets = x.Names(atoms);
@@ -244,7 +246,7 @@ SelectionAnswer X11Selection::Data(const QString& target, qint64 mostBytes,
     // one before has been taken; an empty piece ends it. The first property
     // holds the owner's estimate of the whole.
     const qint64 estimate =
-        first->bytes.size() >= 4 ? *reinterpret_cast<const quint32*>(first->bytes.constData()) : 0;
+        first->bytes.size() >= 4 ? qFromUnaligned<quint32>(first->bytes.constData()) : 0;
     QByteArray data;
     while (true) {
         if (!x.AwaitNewPiece(Clock::now() + wait_, stop, &stopped))
