@@ -35,6 +35,12 @@ bool WritesEveryPixel(const QByteArray& format) { return format == "jpeg" || for
 // canvas first.
 bool BuildsEveryPixelItself(const QByteArray& format) { return format == "ico" || format == "gif"; }
 
+QImage::Format KnownOrInvalid(QImage::Format format) {
+    const int value = static_cast<int>(format);
+    return value > QImage::Format_Invalid && value < QImage::NImageFormats ? format
+                                                                           : QImage::Format_Invalid;
+}
+
 struct Attempt {
     QImage image;
     bool intoBlank = false;
@@ -51,7 +57,12 @@ Attempt ReadOnce(QIODevice& device, qint64 begin, const QByteArray& format, long
     }
     QImageReader reader(&device, format);
     reader.setAutoTransform(false);
-    if (pixelFormat == QImage::Format_Invalid) pixelFormat = reader.imageFormat();
+    // A reader whose header did not read may answer anything for the pixel
+    // format (the toolkit's JPEG reader leaves it unset), so it is asked only
+    // once the header gave a size, and its answer taken only when it names a
+    // format.
+    if (pixelFormat == QImage::Format_Invalid && reader.size().isValid())
+        pixelFormat = KnownOrInvalid(reader.imageFormat());
     const uchar* blank = nullptr;
     if (width > 0 && height > 0 && pixelFormat != QImage::Format_Invalid) {
         const QSize size(static_cast<int>(width), static_cast<int>(height));

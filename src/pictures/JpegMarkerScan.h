@@ -18,6 +18,9 @@ struct JpegLayout {
 
     long long width = 0;
     long long height = 0;
+    int frameMarker = 0;   // of the first frame header; 0 without one
+    int precision = 0;     // bits a sample, as the frame header says
+    int frames = 0;        // frame headers met
     bool huffman = false;  // coded with Huffman tables: baseline, extended or progressive
     QList<Component> components;
     int scans = 0;
@@ -46,7 +49,9 @@ inline constexpr int kMaxJpegPassesPerBlock = 16;
 JpegLayout ScanJpegMarkers(QIODevice& device);
 
 // Empty when the picture may be decoded; else why not, for a file of
-// `fileBytes`: too many scans, or less coded data than its frame needs.
+// `fileBytes`: a frame the decoder cannot take (a sample precision other
+// than 8 bits, the lossless or hierarchical processes, a second frame
+// header), too many scans, or less coded data than its frame needs.
 QString JpegRefusal(const JpegLayout& layout, qint64 fileBytes);
 
 }  // namespace pictures
