@@ -21,13 +21,20 @@ void FillBlank(QImage& image) {
     }
 }
 
-// The decoders that write every pixel of a picture they return, or fail the
-// read: the JPEG decoder hands over every row (it pads a file that ends
-// early), the PNG decoder fails on missing or damaged data. Their blank needs
-// no fill. Every other reader may leave pixels of a damaged file as it found
-// them (the BMP reader the rows past the file's end, the run-length streams
-// what their jumps pass over), so their blank is filled first.
-bool WritesEveryPixel(const QByteArray& format) { return format == "jpeg" || format == "png"; }
+// Where a decoder writes every pixel of a picture it returns, or fails the
+// read, as the loader's tests show over files of every layout that real
+// encoders make: the JPEG decoder hands over every row (it pads a file that
+// ends early), the PNG decoder fails on missing or damaged data and writes
+// whole rows in the pixel formats of up to 32 bits. Their blank needs no
+// fill. In the 64-bit formats of 16-bit channels the PNG decoder leaves the
+// last quarter of each row of a picture with a transparent colour (tRNS)
+// unwritten; and every other reader may leave pixels of a damaged file as
+// it found them (the BMP reader the rows past the file's end, the
+// run-length streams what their jumps pass over). Their blank is filled.
+bool WritesEveryPixel(const QByteArray& format, QImage::Format pixels) {
+    return (format == "jpeg" || format == "png") &&
+           QImage::toPixelFormat(pixels).bitsPerPixel() <= 32;
+}
 
 // Readers that did not take the pre-filled picture build their own; only
 // these are known to write every pixel of it or fail: the icon reader
@@ -71,7 +78,7 @@ Attempt ReadOnce(QIODevice& device, qint64 begin, const QByteArray& format, long
             attempt.error = OutOfMemory();
             return attempt;
         }
-        if (!WritesEveryPixel(format)) FillBlank(attempt.image);
+        if (!WritesEveryPixel(format, pixelFormat)) FillBlank(attempt.image);
         blank = attempt.image.constBits();
     }
     if (orientation != nullptr) *orientation = reader.transformation();
