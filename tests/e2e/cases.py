@@ -540,7 +540,8 @@ def repeated_turn_keys(ctx):
     if not convert:
         raise Failure("ImageMagick's convert is needed to make the large picture")
     scale = 40
-    small = Picture.from_function(100, 75, lambda x, y: (40 + 2 * x, 30 + 2 * y, (7 * x + 13 * y) % 256))
+    small = Picture.from_function(100, 75,
+                                  lambda x, y: (40 + 2 * x, 30 + 2 * y, (7 * x + 13 * y) % 256))
     small_path = os.path.join(ctx.folder, "small.bmp")
     big_path = os.path.join(ctx.folder, "large.bmp")
     write_bmp(small_path, small)
