@@ -238,6 +238,11 @@ QString JpegRefusal(const JpegLayout& layout, qint64 fileBytes) {
                 "JPEG のｽｷｬﾝが多すぎます: ｽｷｬﾝは%1まで、同じ画素を読み直すのは%2回までです")
                 .arg(kMaxJpegScans)
                 .arg(kMaxJpegPassesPerBlock));
+    if (layout.blockPasses >
+        kFreeJpegPassesPerBlock * layout.Blocks() + kJpegPassesPerCodedByte * layout.codedBytes)
+        return Unreadable(
+            QStringLiteral("JPEG のｽｷｬﾝがﾃﾞｰﾀの量に比べて多すぎます: 同じ画素を%1回読み直します")
+                .arg(layout.Blocks() > 0 ? layout.blockPasses / layout.Blocks() : 0));
     if (layout.huffman && layout.width > 0 && layout.height > 0 &&
         layout.codedBytes * 8 < layout.MinimumCodedBits())
         return LargerThanFile(layout.width, layout.height, fileBytes);
