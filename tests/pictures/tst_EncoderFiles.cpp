@@ -231,6 +231,37 @@ private slots:
         QVERIFY2(second.ok(), qPrintable(second.error));
         QCOMPARE(first.picture.image.size(), QSize(24, 20));
         QVERIFY2(first.picture.image == second.picture.image, "pixels left undefined");
+
+        // And the pixels are the file's, as the encoder itself reads them
+        // back at 8 bits a channel (rounding apart).
+        QProcess decode;
+        decode.start(convert_, {path, QStringLiteral("-depth"), QStringLiteral("8"),
+                                QStringLiteral("RGBA:-")});
+        QVERIFY(decode.waitForFinished(60000));
+        const QByteArray rgba = decode.readAllStandardOutput();
+        QCOMPARE(rgba.size(), 24 * 20 * 4);
+        const QImage loaded = first.picture.image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const auto* c = reinterpret_cast<const uchar*>(rgba.constData()) + 4 * (24 * y + x);
+                const QRgb got = loaded.pixel(x, y);
+                const auto near = [](int a, int b, int by) { return std::abs(a - b) <= by; };
+                // Premultiplied, a faint pixel keeps little of its colour.
+                const int by = c[3] == 255 ? 1 : 1 + 255 / std::max<int>(c[3], 1);
+                const bool same =
+                    near(qAlpha(got), c[3], 1) &&
+                    (c[3] == 0 || (near(qRed(got), c[0], by) && near(qGreen(got), c[1], by) &&
+                                   near(qBlue(got), c[2], by)));
+                QVERIFY2(same, qPrintable(QStringLiteral("pixel (%1, %2): #%3 loaded, the encoder "
+                                                         "reads %4 %5 %6 %7")
+                                              .arg(x)
+                                              .arg(y)
+                                              .arg(got, 8, 16, QLatin1Char('0'))
+                                              .arg(c[0])
+                                              .arg(c[1])
+                                              .arg(c[2])
+                                              .arg(c[3])));
+            }
     }
     // Progressive files that jpegtran writes with scan scripts of its own:
     // many scans, one coefficient each, every component in sixteen bands,
