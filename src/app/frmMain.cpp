@@ -270,6 +270,8 @@ void frmMain::ApplyMenuStates() {
 void frmMain::ConnectControls() {
     connect(Picture1m, &PictureBox::OLEDragDrop, this, &frmMain::Picture1m_OLEDragDrop);
     connect(Picture1, &PictureBox::OLEDragDrop, this, &frmMain::Picture1_OLEDragDrop);
+    connect(Picture1m, &PictureBox::MoveOnlyDrop, this, &frmMain::Picture1_MoveOnlyDrop);
+    connect(Picture1, &PictureBox::MoveOnlyDrop, this, &frmMain::Picture1_MoveOnlyDrop);
     connect(Picture1, &PictureBox::DblClick, this, &frmMain::Picture1_DblClick);
     connect(Picture1, &PictureBox::MouseDown, this, &frmMain::Picture1_MouseDown);
     connect(Picture1, &PictureBox::MouseMove, this, &frmMain::Picture1_MouseMove);
@@ -446,6 +448,11 @@ surface::Result frmMain::Remembered(surface::Result result, const QString& path,
 }
 
 void frmMain::Picture1m_OLEDragDrop(const QStringList& dropped) { Picture1_OLEDragDrop(dropped); }
+
+// Refused by the pane already; the user is told why and how to drop it.
+void frmMain::Picture1_MoveOnlyDrop() {
+    commands_.Run({}, [] { return files::MoveOnlyDropRefused(); });
+}
 
 void frmMain::mnuChangePrismule_Click() {
     commands_.Run({.needs = Picture2,

@@ -86,6 +86,7 @@ private:
     void mnuFileSaveas_Click();
     void Picture1_OLEDragDrop(const QStringList& files);
     void Picture1m_OLEDragDrop(const QStringList& files);
+    void Picture1_MoveOnlyDrop();
     void mnuChangePrismule_Click();
     void mnuChangeTile_Click();
     void mnuTurnChild_Click(int index);

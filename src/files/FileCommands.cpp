@@ -56,6 +56,14 @@ QString AskNameToSaveUnder(QWidget* owner, const QString& folder, SaveFormat* fo
     return path;
 }
 
+surface::Result MoveOnlyDropRefused() {
+    return surface::Result::Refused(
+        surface::Refusal::MoveOnlyDrop,
+        QStringLiteral("ﾌｧｲﾙの移動としてのﾄﾞﾛｯﾌﾟは受け付けません\n"
+                       "(受け付けるとﾌｧｲﾙﾏﾈｰｼﾞｬが元のﾌｧｲﾙを削除します)\n"
+                       "Shiftを押さずにﾄﾞﾛｯﾌﾟすると、ﾌｧｲﾙはそのままで開きます"));
+}
+
 surface::Result SavePictureFile(const pictures::StoredPicture& picture, const QString& path,
                                 SaveFormat format, const sys::WorkRunner& run) {
     // The work may run on another thread: it keeps its own share of the

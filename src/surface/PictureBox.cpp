@@ -386,6 +386,11 @@ bool PictureBox::IsFileDrag(const QDropEvent* event) const {
            event->possibleActions().testFlag(Qt::CopyAction);
 }
 
+bool PictureBox::IsMoveOnlyFileDrag(const QDropEvent* event) const {
+    const QMimeData* data = event->mimeData();
+    return oleDropMode_ == 1 && data && data->hasUrls() && !IsFileDrag(event);
+}
+
 bool PictureBox::TakeDrag(QDropEvent* event) const {
     if (IsControlDrag(event->mimeData())) {
         event->acceptProposedAction();
@@ -400,13 +405,28 @@ bool PictureBox::TakeDrag(QDropEvent* event) const {
     return false;
 }
 
-void PictureBox::dragEnterEvent(QDragEnterEvent* event) { TakeDrag(event); }
+// A drag that offers no copy is let in while it moves over the box, or its
+// drop would never arrive to be refused in words.
+void PictureBox::dragEnterEvent(QDragEnterEvent* event) {
+    if (!TakeDrag(event) && IsMoveOnlyFileDrag(event)) event->acceptProposedAction();
+}
 
-void PictureBox::dragMoveEvent(QDragMoveEvent* event) { TakeDrag(event); }
+void PictureBox::dragMoveEvent(QDragMoveEvent* event) {
+    if (!TakeDrag(event) && IsMoveOnlyFileDrag(event)) event->acceptProposedAction();
+}
 
+// The drop of a move is refused (ignored, the drag ends as nothing done), so
+// the file manager deletes nothing. It is told once the drop has returned:
+// the file manager waits for its answer, and a message waits for the user.
 void PictureBox::dropEvent(QDropEvent* event) {
     const bool control = IsControlDrag(event->mimeData());
-    if (!TakeDrag(event)) return;
+    if (!TakeDrag(event)) {
+        if (IsMoveOnlyFileDrag(event)) {
+            event->setDropAction(Qt::IgnoreAction);
+            QMetaObject::invokeMethod(this, &PictureBox::MoveOnlyDrop, Qt::QueuedConnection);
+        }
+        return;
+    }
     const int b = BorderWidth();
     if (control) {
         emit DragDrop(event->source(), static_cast<float>(event->position().x() - b),

@@ -17,6 +17,7 @@ enum class Refusal {
     EditorFailed,   // it is there but could not be started
     EditorRunning,  // an editor started earlier is still being waited for
     NotUnderstood,  // the command line asked for something the program cannot take
+    MoveOnlyDrop,   // files dropped as a move only, which would let their folder lose them
 };
 
 // What an operation did: its work, nothing (nothing to act on, a question
