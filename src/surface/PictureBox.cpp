@@ -344,25 +344,36 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     }
 }
 
+// The pointer's position in this box as precisely as the window system gave
+// it. The toolkit rounds the position it hands a widget inside the window to
+// whole pixels, which on a scaled screen moves the last device pixels of a
+// pixel into the next one; the position in the window keeps the fractions.
+// An event made for the box alone (no window position of its own) keeps
+// the position it carries.
+QPointF PictureBox::PointerPosition(const QMouseEvent& event) const {
+    const QPointF inWindow = event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
+    return inWindow.toPoint() == event.position().toPoint() ? inWindow : event.position();
+}
+
 void PictureBox::mousePressEvent(QMouseEvent* event) {
     const int b = BorderWidth();
+    const QPointF at = PointerPosition(*event);
     emit MouseDown(MouseButtonBits(event->button()), ShiftBits(event->modifiers()),
-                   static_cast<float>(event->position().x() - b),
-                   static_cast<float>(event->position().y() - b));
+                   PixelHolding(at.x()) - b, PixelHolding(at.y()) - b);
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* event) {
     const int b = BorderWidth();
+    const QPointF at = PointerPosition(*event);
     emit MouseMove(MouseButtonBits(event->buttons()), ShiftBits(event->modifiers()),
-                   static_cast<float>(event->position().x() - b),
-                   static_cast<float>(event->position().y() - b));
+                   PixelHolding(at.x()) - b, PixelHolding(at.y()) - b);
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     const int b = BorderWidth();
+    const QPointF at = PointerPosition(*event);
     emit MouseUp(MouseButtonBits(event->button()), ShiftBits(event->modifiers()),
-                 static_cast<float>(event->position().x() - b),
-                 static_cast<float>(event->position().y() - b));
+                 PixelHolding(at.x()) - b, PixelHolding(at.y()) - b);
 }
 
 // The toolkit reports the second press of a double click only as a double
@@ -429,8 +440,8 @@ void PictureBox::dropEvent(QDropEvent* event) {
     }
     const int b = BorderWidth();
     if (control) {
-        emit DragDrop(event->source(), static_cast<float>(event->position().x() - b),
-                      static_cast<float>(event->position().y() - b));
+        emit DragDrop(event->source(), PixelHolding(event->position().x()) - b,
+                      PixelHolding(event->position().y()) - b);
         return;
     }
     QStringList files;

@@ -135,6 +135,7 @@ private:
     // The drawing for writing in place (detached from every other copy).
     QImage& ImageForDrawing();
     void InvalidateDrawing();
+    QPointF PointerPosition(const QMouseEvent& event) const;
     void EnsureDrawing() const;
     QSize ClientPixels() const;
     bool IsControlDrag(const QMimeData* data) const;
