@@ -41,8 +41,9 @@ Result RefusedWhileWaiting() {
 // Without a configured editor and none of the paint programs looked for,
 // the user is told which were looked for and where to name one.
 QString NoPaintProgram() {
-    return QStringLiteral("mspaint.exeのﾊﾟｽが見つかりません\n"
-                          "%1 のどれも見つかりません。ｵﾌﾟｼｮﾝ → 設定 で画像処理ｿﾌﾄを指定してください")
+    return QStringLiteral(
+               "mspaint.exeのﾊﾟｽが見つかりません\n"
+               "%1 のどれも見つかりません。ｵﾌﾟｼｮﾝ → 設定 で画像処理ｿﾌﾄを指定してください")
         .arg(SystemPaintProgramNames().join(QStringLiteral(", ")));
 }
 
@@ -78,9 +79,9 @@ Result EditInPainter(surface::PictureBox& target, pictures::StoredPicture pictur
     EditorStart start = StartEditor(program, file);
     if (start.outcome == EditorStart::Outcome::NotFound) {
         // The file stays: the next painter command writes it anew.
-        return Result::Refused(Refusal::EditorMissing,
-                               configured ? QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません")
-                                          : NoPaintProgram());
+        return Result::Refused(
+            Refusal::EditorMissing,
+            configured ? QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません") : NoPaintProgram());
     }
     if (start.outcome == EditorStart::Outcome::FailedToRun) {
         sys::Kill(file);
