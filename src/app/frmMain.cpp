@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 
+#include "app/MenuKeys.h"
 #include "app/MenuStates.h"
 #include "app/ShortcutGate.h"
 #include "app/SmallCommands.h"
@@ -90,6 +91,7 @@ frmMain::frmMain() {
     CreateControls();
     CreateMenus();
     new ShortcutGate(this, [this] { ApplyMenuStates(); });
+    OpenMenusWithF10(*menuBar());
     ConnectControls();
     commands_.RecordWorkSteps(*Picture2, history_);
     commands_.SetAfterEach([this] { AfterCommand(); });
