@@ -11,6 +11,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 
+#include <utility>
+
 #include "app/MenuKeys.h"
 #include "app/MenuStates.h"
 #include "app/ShortcutGate.h"
@@ -295,8 +297,12 @@ void frmMain::Form_Load() {
         settings::SettingsFilePath(), settings::kSettingsSection, settings::kBmpExeKey, QString());
     const settings::RememberedFolders kept = settings::ReadRememberedFolders();
     folders_ =
-        files::StartFolders(kept.open, kept.save, [](const QString& open, const QString& save) {
-            (void)settings::KeepRememberedFolders({open, save});
+        files::StartFolders(kept.open, kept.save, [this](const QString& open, const QString& save) {
+            QString notKept;
+            if (!settings::KeepRememberedFolders({open, save}, &notKept) && !foldersNotKeptTold_) {
+                foldersNotKeptTold_ = true;
+                foldersNotKept_ = notKept;
+            }
         });
     Shape1->SetVisible(false);
 
@@ -383,6 +389,11 @@ void frmMain::AfterCommand() {
     ApplyHistoryMenuStates(history_, *mnuChangeUndo, *mnuChangeRedo);
     ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
     repeatedView_->Follow();
+    // The first time the folders could not be kept, once the command is done.
+    if (!foldersNotKept_.isEmpty()) {
+        const QString told = std::exchange(foldersNotKept_, QString());
+        commands_.Report(surface::Result::Refused(surface::Refusal::NotWritten, told));
+    }
 }
 
 void frmMain::mnuFileExit_Click() { close(); }
@@ -439,8 +450,8 @@ void frmMain::OpenAtStart(const StartArguments& start) {
 
 // A picture opened, dropped or saved: the dialogs start in its folder from
 // now on. Keeping the folders may fail (a settings file that cannot be
-// written); they then hold for this run, which is not worth a message on
-// every open.
+// written); they then hold for this run, which is told once (see
+// AfterCommand), not on every open.
 surface::Result frmMain::Remembered(surface::Result result, const QString& path, bool saved) {
     if (result.IsDone()) {
         if (saved) folders_.Saved(path);

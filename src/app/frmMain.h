@@ -169,6 +169,10 @@ private:
     WorkHistory history_;
     std::unique_ptr<RepeatedView> repeatedView_;
     bool clipboardHoldsPicture_ = false;
+    // The folders the dialogs start in could not be kept in the settings
+    // file: what to tell, once the command is done; told once a run.
+    QString foldersNotKept_;
+    bool foldersNotKeptTold_ = false;
     bool loaded_ = false;
 };
 
