@@ -26,6 +26,12 @@ QString OpenPictureFilter() {
         QStringLiteral("*.ico"),
         QStringLiteral("PNG ﾌｧｲﾙ (*.png)"),
         QStringLiteral("*.png"),
+        QStringLiteral("WebP ﾌｧｲﾙ (*.webp)"),
+        QStringLiteral("*.webp"),
+        QStringLiteral("TIFF ﾌｧｲﾙ (*.tif;*.tiff)"),
+        QStringLiteral("*.tif;*.tiff"),
+        QStringLiteral("TGA ﾌｧｲﾙ (*.tga)"),
+        QStringLiteral("*.tga"),
         QStringLiteral("全てのﾌｧｲﾙ"),
         QStringLiteral("*.*"),
     });

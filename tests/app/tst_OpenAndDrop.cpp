@@ -153,7 +153,7 @@ private:
                 [name, path](QWidget* w) {
                     QFileDialog* dialog = AsFileDialog(w, name);
                     dialog->setDirectory(QFileInfo(path).absolutePath());
-                    ChooseFileType(dialog, 4);  // 全てのﾌｧｲﾙ
+                    ChooseFileType(dialog, FileTypes(dialog).size() - 1);  // 全てのﾌｧｲﾙ
                 })
             .Then(
                 "file listed",
