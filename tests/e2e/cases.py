@@ -315,7 +315,9 @@ def file_drop(ctx):
     """Files dragged from another program in a real X drag-and-drop. With
     Shift held the file manager proposes to move the file; dropped on the
     empty source frame, the first file opens and is taken as a copy, so it
-    stays where it was. Dropped on the work pane, the drag is refused."""
+    stays where it was. A drag offered as a move only (a GTK file manager
+    with Shift held) is refused, so the file stays, and a message says why.
+    Dropped on the work pane, the drag is refused."""
     app = ctx.start()
     picture = source_picture()
     path = os.path.join(ctx.folder, "dragged.bmp")
@@ -335,6 +337,22 @@ def file_drop(ctx):
     if not (os.path.exists(path) and os.path.exists(second)):
         raise Failure("a dropped file is gone from its folder")
     app.shot("file-drop.png")
+
+    mover = ctx.start_drag_source([second], app.left + app.width + 40, app.top + 200,
+                                  move_only=True)
+    # The drop is refused with XdndFinished unaccepted; this stand-in, a Qt
+    # program, still reports the move it was answered while it hovered (a
+    # GTK file manager, which offers such drags, honours the refusal). What
+    # counts here is the file left in place and the message.
+    mover.drag_to((app.left + (first + last) // 2, y), shift=True)
+    told = xs.wait_until(lambda: [w for w in xs.windows_titled("Prismule", app.pid)
+                                  if w != app.window], "the message on the refused move")
+    app.shot("file-drop-move-refused.png")
+    xs.focus(told[0])
+    xs.keys("Return")
+    xs.wait_until(lambda: told[0] not in xs.visible_windows(app.pid), "the message to close")
+    if not os.path.exists(second) or not app.find_picture(picture, "source"):
+        raise Failure("the refused move changed the file or the source pane")
 
     first, last = app.layout["work"]
     outcome = source.drag_to((app.left + (first + last) // 2, y))
