@@ -222,8 +222,12 @@ touch -d "@$(( $(date +%s) + 2 ))" "$1"
 printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments)}
 """)
 
-    app.choose("mnuOption", "mnuOptionSetting")
+    # The options dialog reached from the keyboard: F10 opens the first menu,
+    # Right moves on to the fifth, ｵﾌﾟｼｮﾝ, whose first item is 設定.
+    xs.focus(app.window)
+    xs.keys("F10", "Right", "Right", "Right", "Right", "Return")
     dialog = app.dialog("ｵﾌﾟｼｮﾝ")
+    expect_tool_window(dialog)
     xs.keys("ctrl+a")
     xs.type_text(editor)
     xs.keys("Tab", "space")  # the focus moves from the path field to OK
@@ -281,8 +285,12 @@ cp {q(replacement)} "$1" && touch {q(saved)}
 ) >/dev/null 2>&1 &
 printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments)}
 """)
-    app.choose("mnuOption", "mnuOptionSetting")
+    # The options dialog reached from the keyboard: F10 opens the first menu,
+    # Right moves on to the fifth, ｵﾌﾟｼｮﾝ, whose first item is 設定.
+    xs.focus(app.window)
+    xs.keys("F10", "Right", "Right", "Right", "Right", "Return")
     dialog = app.dialog("ｵﾌﾟｼｮﾝ")
+    expect_tool_window(dialog)
     xs.keys("ctrl+a")
     xs.type_text(editor)
     xs.keys("Tab", "space")
@@ -309,6 +317,21 @@ printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments
     expect_equal("the declined save, kept", read_bmp(temp_file), edited)
     exit_through_menu(app)
     expect_equal("the declined save after the exit", read_bmp(temp_file), edited)
+
+
+def expect_tool_window(window):
+    """The window asks the window manager for a tool window's frame: the
+    utility type, and in its Motif hints neither a minimise nor a maximise
+    button or function (0x08, 0x10 of the functions; 0x20, 0x40 of the
+    decorations)."""
+    said = subprocess.run(["xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS"],
+                          capture_output=True, text=True, check=True).stdout
+    if "_NET_WM_WINDOW_TYPE_UTILITY" not in said.split("=", 1)[-1].split("\n")[0]:
+        raise Failure(f"the options dialog is not a tool window: {said!r}")
+    hints = [int(v, 16) for v in said.split("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = ")[1].split(", ")]
+    flags, functions, decorations = hints[0], hints[1], hints[2]
+    if not flags & 1 or functions & 0x18 or not flags & 2 or decorations & 0x60:
+        raise Failure(f"the options dialog offers to minimise or maximise: {said!r}")
 
 
 def file_drop(ctx):
