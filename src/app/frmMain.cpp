@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 
+#include <memory>
 #include <utility>
 
 #include "app/MenuKeys.h"
@@ -97,6 +98,7 @@ frmMain::frmMain() {
     OpenMenusWithF10(*menuBar());
     ConnectControls();
     commands_.RecordWorkSteps(*Picture2, history_);
+    commands_.GuardInputTo(this);
     commands_.SetAfterEach([this] { AfterCommand(); });
     // At the exit a file the editor left unchanged goes; a save not loaded
     // stays, and is told.
@@ -413,21 +415,24 @@ void frmMain::mnuFileOpen_Click() {
 
 // The file's form follows the filter chosen in the dialog.
 void frmMain::mnuFileSaveas_Click() {
-    files::SaveFormat format = files::SaveFormat::Bmp;
+    // Shared by the question and the save, which may run after this returns.
+    const auto format = std::make_shared<files::SaveFormat>(files::SaveFormat::Bmp);
     commands_.Run(
         {.needs = Picture2, .busy = true},
-        [this, &format] { return files::AskNameToSaveUnder(this, folders_.ForSaving(), &format); },
-        [this, &format](const QString& path) {
+        [this, format] {
+            return files::AskNameToSaveUnder(this, folders_.ForSaving(), format.get());
+        },
+        [this, format](const QString& path) {
             return Remembered(
-                files::SavePictureFile(Picture2->Picture(), path, format, fileWork_.Runner()), path,
-                true);
+                files::SavePictureFile(Picture2->Picture(), path, *format, fileWork_.Runner()),
+                path, true);
         });
 }
 
 // Of the files dropped, the first is loaded and the rest ignored.
 void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
     const QString path = dropped.value(0);
-    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [this, path] {
         return Remembered(files::LoadPictureFile(path, *Picture1, fileWork_.Runner()), path, false);
     });
 }
@@ -437,15 +442,15 @@ void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
 // command line is told first.
 void frmMain::OpenAtStart(const StartArguments& start) {
     if (!start.refusal.isEmpty()) {
-        commands_.Run({}, [&] {
-            return surface::Result::Refused(surface::Refusal::NotUnderstood, start.refusal);
+        commands_.Run({}, [refusal = start.refusal] {
+            return surface::Result::Refused(surface::Refusal::NotUnderstood, refusal);
         });
     }
     if (start.file.isEmpty()) return;
-    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
-        return Remembered(LoadStartFile(start.file, *Picture1, fileWork_.Runner()), start.file,
-                          false);
-    });
+    commands_.Run(
+        {.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [this, file = start.file] {
+            return Remembered(LoadStartFile(file, *Picture1, fileWork_.Runner()), file, false);
+        });
 }
 
 // A picture opened, dropped or saved: the dialogs start in its folder from
@@ -494,15 +499,18 @@ void frmMain::mnuTurnChild_Click(int index) {
                   [this, index] { return mdlBitmap::Turn(turnKinds_[index], *Picture2, *pctTmp); });
 }
 
-// The source pane's bars follow the picture the editor saved.
+// The source pane's bars follow the picture the editor saved. The window
+// takes other commands while the editor runs.
 void frmMain::mnuFilePaint_Click() {
-    commands_.Run({.needs = Picture1, .busy = true, .layOut = &ScrWindow1}, [this] {
-        return painter::EditPicture(*Picture1, settings::BmpExePath, EditorSaveHooks());
-    });
+    commands_.Run(
+        {.needs = Picture1, .busy = true, .layOut = &ScrWindow1, .othersRunWhileItWaits = true},
+        [this] {
+            return painter::EditPicture(*Picture1, settings::BmpExePath, EditorSaveHooks());
+        });
 }
 
 void frmMain::mnuFilePaintnew_Click() {
-    commands_.Run({.busy = true, .layOut = &ScrWindow1}, [this] {
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .othersRunWhileItWaits = true}, [this] {
         return painter::EditNewPicture(*Picture1, *pctTmp, settings::BmpExePath, EditorSaveHooks());
     });
 }
@@ -514,7 +522,7 @@ void frmMain::mnuFilePaintnew_Click() {
 // is open.
 painter::EditorHooks frmMain::EditorSaveHooks() {
     painter::EditorHooks hooks([this](const surface::Result& result) {
-        commands_.Run({.layOut = &ScrWindow1}, [&] { return result; });
+        commands_.Run({.layOut = &ScrWindow1}, [result] { return result; });
     });
     hooks.ask = [this](const QString& question) {
         const surface::NormalPointer normal(pointer_);
