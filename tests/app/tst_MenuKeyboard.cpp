@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -167,15 +168,21 @@ void tst_MenuKeyboard::enterRunsTheMarkedItem() {
     // field, Tab to OK, Space.
     QString optionsShown;
     QTimer typing;
+    int waited = 0;
     if (item == "mnuOptionSetting") {
         typing.setInterval(10);
         QObject::connect(&typing, &QTimer::timeout, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
             if (!dialog || dialog->objectName() != QLatin1String("frmOption")) return;
-            typing.stop();
             optionsShown = dialog->windowTitle();
+            // The field takes the keys once the dialog is active; a dialog
+            // that never gives it the focus is closed, failing the test.
             QWidget* field = QApplication::focusWidget();
-            if (!field || field->objectName() != QLatin1String("cmbBmpApp")) return;
+            if (!field || field->objectName() != QLatin1String("cmbBmpApp")) {
+                if (++waited > 500) static_cast<QDialog*>(dialog)->reject();
+                return;
+            }
+            typing.stop();
             QTest::keyClicks(field, QStringLiteral("/opt/paint"));
             QTest::keyClick(field, Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
