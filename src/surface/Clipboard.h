@@ -11,7 +11,8 @@ namespace surface {
 bool ClipboardHoldsPicture();
 
 // Puts `picture` on the system clipboard as an image; other programs take it
-// in the format they ask for (PNG, BMP, ...).
+// in the format they ask for (PNG, BMP, ...), PNG from the program's own
+// encoder.
 void PutPictureOnClipboard(const QImage& picture);
 
 // The system clipboard's image, read as ReadPictureFromClipboardData reads
