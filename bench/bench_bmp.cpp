@@ -67,7 +67,7 @@ bool WriteFile(const QString& path, const Fill& fill) {
 
 void BM_BmpEncode(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    const Setting setting(static_cast<int>(state.range(1)), true);
+    const Setting setting(static_cast<int>(state.range(1)), false);
     const QImage picture = TestPicture(side, side);
     double total = 0, toolkitTotal = 0;
     for (auto _ : state) {
@@ -88,7 +88,7 @@ void BM_BmpEncode(benchmark::State& state) {
 
 void BM_Save(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    const Setting setting(static_cast<int>(state.range(1)), true);
+    const Setting setting(static_cast<int>(state.range(1)), false);
     const QImage picture = TestPicture(side, side);
     const qint64 fileSize = pictures::BmpFileSize(picture.size());
     std::vector<char> plain(static_cast<std::size_t>(fileSize), 7);
