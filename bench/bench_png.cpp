@@ -12,6 +12,9 @@
 //                                   the files' sizes; x_toolkit_size: the
 //                                   PNG file's over the toolkit's
 //
+//   Png_encode/side/threads/content the encoder alone into a sink that
+//                                   drops the bytes
+//
 // content 0 is a photograph with grain (GrainyPhotograph), 1 a smooth
 // picture: the decoded JPEG of the smooth photograph, what the road saves.
 // The toolkit's save runs once for each size and content (it takes minutes
@@ -31,6 +34,7 @@
 #include "BenchRegistry.h"
 #include "BenchSupport.h"
 #include "pictures/PictureFile.h"
+#include "pictures/PngEncoder.h"
 
 namespace bench {
 
@@ -118,6 +122,29 @@ void BM_PngSave(benchmark::State& state) {
         double(pngBytes) / double(std::max<qint64>(1, toolkit.bytes));
 }
 
+// The encoder alone, into a sink that drops the bytes: what the threads
+// give without the disk.
+void BM_PngEncode(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const Setting setting(static_cast<int>(state.range(1)), false);
+    const QImage picture = Content(side, static_cast<int>(state.range(2)));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        pictures::PngEncoding result{};
+        const double t = Time([&] {
+            result = pictures::EncodePng(picture, [&](QByteArrayView block, int) {
+                bytes += block.size();
+                return true;
+            });
+        });
+        if (result != pictures::PngEncoding::Written) state.SkipWithError("not encoded");
+        state.SetIterationTime(t);
+    }
+    state.counters["png_MB"] = bytes / 1e6;
+    state.SetBytesProcessed(state.iterations() * qint64(side) * side * 3);
+}
+
 }  // namespace
 
 void RegisterPngBenchmarks() {
@@ -131,6 +158,13 @@ void RegisterPngBenchmarks() {
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(3);
+    for (const int threads : {all, 1})
+        benchmark::RegisterBenchmark("Png_encode", BM_PngEncode)
+            ->ArgNames({"side", "threads", "content"})
+            ->Args({8192, threads, 0})
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
 }
 
 }  // namespace bench

@@ -17,9 +17,9 @@
 //       own, then new_copy_ms: memcpy of it into a new buffer from the
 //       program's allocator on all threads (what select all writes),
 //       doubled_copy_ms: the same into a new buffer of twice the sides (what
-//       the mirror writes), write_ms: write() of the doubled picture's BMP
-//       bytes to OUT in the BMP encoder's blocks, then fdatasync (the
-//       save's disk cost)
+//       the mirror writes), write_ms: write() of as many bytes as the
+//       doubled picture's BMP to OUT in the BMP encoder's blocks, each from
+//       one block's buffer, then fdatasync (the save's disk cost)
 //
 // Options before or after the mode: --huge-pages=0|1 sets whether large
 // buffers ask for huge pages (the program's default: 0); --threads=N the
@@ -94,14 +94,19 @@ void CopyRepeated(const QImage& from, QImage& to) {
     });
 }
 
-bool WriteAndSync(const QString& path, const char* bytes, qint64 size) {
+// write() of `size` bytes in the BMP encoder's blocks, each from one
+// block's buffer, as the encoder hands over blocks it just made; then
+// fdatasync.
+bool WriteAndSync(const QString& path, qint64 size) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = true;
     const qint64 block = pictures::BmpBlockBytes();
+    const std::vector<char> bytes(static_cast<std::size_t>(block), 7);
     for (qint64 at = 0; ok && at < size;) {
-        const ssize_t n = ::write(fd, bytes + at, static_cast<size_t>(std::min(block, size - at)));
+        const ssize_t n =
+            ::write(fd, bytes.data(), static_cast<size_t>(std::min(block, size - at)));
         ok = n > 0;
         at += n;
     }
@@ -124,10 +129,9 @@ int References(int side, const QString& out) {
         std::fprintf(stderr, "no memory for the copies\n");
         return 1;
     }
-    const qint64 bytes = pictures::BmpFileSize(doubled.size());
-    const auto* from = reinterpret_cast<const char*>(doubled.constBits());
     bool written = false;
-    const double writeTime = bench::Time([&] { written = WriteAndSync(out, from, bytes); });
+    const double writeTime =
+        bench::Time([&] { written = WriteAndSync(out, pictures::BmpFileSize(doubled.size())); });
     QFile::remove(out);
     if (!written) {
         std::fprintf(stderr, "the file could not be written\n");

@@ -37,7 +37,8 @@ qsizetype BmpBlockBytes();
 
 // Writes `image` to `sink`: the header and the first rows in the first block,
 // then blocks of whole rows, each at most `blockBytes` (0: BmpBlockBytes())
-// or one row. The sink sees the bytes in file order, on the calling thread.
+// or one row. The sink sees the bytes in file order, on the calling thread;
+// with more than one worker thread, the next block is converted meanwhile.
 BmpEncoding EncodeBmp(const QImage& image, const ByteSink& sink, qsizetype blockBytes = 0);
 
 }  // namespace pictures

@@ -268,6 +268,12 @@ public:
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] { return stopped_ || claimed_ - written_ < ahead_; });
         if (stopped_ || claimed_ >= layout_.bands) return -1;
+        // A buffer a written band left, so that its memory is not asked
+        // for and cleared again for every band.
+        if (!spare_.empty()) {
+            Slot(claimed_).chunk = std::move(spare_.back());
+            spare_.pop_back();
+        }
         return claimed_++;
     }
 
@@ -287,6 +293,7 @@ public:
             lock.lock();
             adler_ = written_ == 0 ? next.adler
                                    : adler32_combine(adler_, next.adler, next.filteredBytes);
+            spare_.push_back(std::move(chunk));
             ++written_;
             if (!ok) stopped_ = true;
             room_.notify_all();
@@ -308,6 +315,7 @@ private:
     const Layout& layout_;
     const PngSink& sink_;
     std::vector<Band> bands_;
+    std::vector<std::vector<char>> spare_;
     const int ahead_;
     std::mutex mutex_;
     std::condition_variable room_;
