@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "pictures/PngEncoderRows.h"
@@ -238,12 +239,14 @@ Method ChooseMethod(const QImage& image, const Layout& layout, PngDeflate wanted
     sys::ParallelRows(2 * kTrialBands, kBandBytes, [&](int first, int last) {
         for (int k = first; k < last; ++k) {
             const int band = (2 * (k / 2) + 1) * (layout.bands - 1) / (2 * kTrialBands);
-            Scratch scratch(layout, k % 2 == 0 ? kRuns : matches);
-            Band out;
             // A failed trial counts as large: the other way is taken.
-            sizes[k] = scratch.Compress(image, band, out)
-                           ? static_cast<qsizetype>(out.chunk.size())
-                           : std::numeric_limits<qsizetype>::max() / (2 * kTrialBands);
+            sizes[k] = std::numeric_limits<qsizetype>::max() / (2 * kTrialBands);
+            try {
+                Scratch scratch(layout, k % 2 == 0 ? kRuns : matches);
+                Band out;
+                if (scratch.Compress(image, band, out))
+                    sizes[k] = static_cast<qsizetype>(out.chunk.size());
+            } catch (const std::bad_alloc&) {}
         }
     });
     qsizetype runs = 0, matched = 0;
@@ -342,13 +345,20 @@ PngEncoding EncodePng(const QImage& image, const PngSink& sink, const PngOptions
     const std::int64_t bytesPerThread = std::int64_t(layout.rowBytes + 1) * layout.height / threads;
     sys::ParallelRows(threads, bytesPerThread, [&](int first, int last) {
         for (int k = first; k < last; ++k) {
-            Scratch scratch(layout, method);
-            for (int band = order.Claim(); band >= 0; band = order.Claim()) {
-                if (!scratch.Compress(image, band, order.Slot(band))) {
-                    order.Fail();
-                    return;
+            try {
+                Scratch scratch(layout, method);
+                for (int band = order.Claim(); band >= 0; band = order.Claim()) {
+                    if (!scratch.Compress(image, band, order.Slot(band))) {
+                        order.Fail();
+                        return;
+                    }
+                    order.Finished(band);
                 }
-                order.Finished(band);
+            } catch (const std::bad_alloc&) {
+                // No memory on this thread (a pool thread must not throw):
+                // the encoding stops as a whole.
+                order.Fail();
+                return;
             }
         }
     });
