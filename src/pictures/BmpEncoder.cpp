@@ -156,24 +156,17 @@ BmpEncoding EncodeBmp(const QImage& image, const ByteSink& sink, qsizetype block
     const auto blockSize = static_cast<std::size_t>(kHeaderBytes + rowsPerBlock * rowBytes);
     std::vector<char> blocks[2] = {std::vector<char>(blockSize), std::vector<char>(blockSize)};
     WriteHeader(blocks[0].data(), image, fileSize);
-    // Rows from `first` on into `out`: on all threads, or on the calling
-    // thread alone.
-    const auto convert = [&](int first, char* out, bool spread) {
+    const auto convert = [&](int first, char* out) {
         const int rows = std::min(rowsPerBlock, height - first);
-        if (!spread) {
-            ConvertRows(image, first, first + rows, out);
-            return;
-        }
         sys::ParallelRows(rows, rowBytes, [&](int a, int b) {
             ConvertRows(image, first + a, first + b, out + a * rowBytes);
         });
     };
-    // With more than one thread, the next block is converted on a thread of
-    // its own while the sink writes this one. One thread converts faster
-    // than a file takes the bytes, and never waits for a pool's slowest
-    // piece, which on a busy machine can stall every block.
+    // With more than one thread, the next block is converted (on all
+    // threads) while the sink writes this one: the writes, not the
+    // conversion, set the pace.
     const bool overlap = sys::WorkerThreads() > 1;
-    convert(0, blocks[0].data() + kHeaderBytes, true);  // the first block carries the header
+    convert(0, blocks[0].data() + kHeaderBytes);  // the first block carries the header
     qsizetype offset = kHeaderBytes;
     int current = 0;
     for (int first = 0; first < height; first += rowsPerBlock) {
@@ -183,14 +176,14 @@ BmpEncoding EncodeBmp(const QImage& image, const ByteSink& sink, qsizetype block
         std::thread converter;
         if (overlap && next < height) {
             try {
-                converter = std::thread(convert, next, nextOut, false);
+                converter = std::thread(convert, next, nextOut);
             } catch (const std::system_error&) {
                 // No thread to be had: converted after the write instead.
             }
         }
         const bool ok = sink(blocks[current].data(), offset + rows * rowBytes);
         if (converter.joinable()) converter.join();
-        else if (ok && next < height) convert(next, nextOut, true);
+        else if (ok && next < height) convert(next, nextOut);
         if (!ok) return BmpEncoding::Stopped;
         offset = 0;
         current = 1 - current;

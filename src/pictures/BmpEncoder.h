@@ -30,16 +30,15 @@ bool EncodesAsBmp(QImage::Format format);
 qint64 BmpFileSize(QSize size);
 
 // The block size EncodeBmp uses unless told: half a megabyte for each worker
-// thread (system/ParallelRows.h), so that the first block is converted by
-// all of them; large enough that a write costs little per byte, small
-// enough that two blocks stay in the cache.
+// thread (system/ParallelRows.h), which each converts into its own cache,
+// from where the sink takes the block; large enough that a write costs
+// little per byte.
 qsizetype BmpBlockBytes();
 
 // Writes `image` to `sink`: the header and the first rows in the first block,
 // then blocks of whole rows, each at most `blockBytes` (0: BmpBlockBytes())
 // or one row. The sink sees the bytes in file order, on the calling thread;
-// with more than one worker thread, the next block is converted on another
-// thread meanwhile.
+// with more than one worker thread, the next block is converted meanwhile.
 BmpEncoding EncodeBmp(const QImage& image, const ByteSink& sink, qsizetype blockBytes = 0);
 
 }  // namespace pictures
