@@ -31,6 +31,7 @@
 #include "settings/mdlIni.h"
 #include "surface/Clipboard.h"
 #include "surface/Label.h"
+#include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
 #include "surface/RepeatingPictureBox.h"
 #include "surface/SelectionShape.h"
@@ -93,7 +94,8 @@ frmMain::frmMain() {
     ConnectControls();
     commands_.RecordWorkSteps(*Picture2, history_);
     commands_.SetAfterEach([this] { AfterCommand(); });
-    // At the exit a file the editor left unchanged goes.
+    // At the exit a file the editor left unchanged goes; a save not loaded
+    // stays, and is told.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &painter::EndLateSaveWatch);
     resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
@@ -385,7 +387,6 @@ void frmMain::mnuFileExit_Click() { close(); }
 
 // The source pane is laid out again also when nothing was loaded.
 void frmMain::mnuFileOpen_Click() {
-    painter::EndLateSaveWatch();  // a late save must not replace the opened picture
     commands_.Run(
         {.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
         [this] { return files::AskPictureToOpen(this, folders_.ForOpening()); },
@@ -410,7 +411,6 @@ void frmMain::mnuFileSaveas_Click() {
 
 // Of the files dropped, the first is loaded and the rest ignored.
 void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
-    painter::EndLateSaveWatch();
     const QString path = dropped.value(0);
     commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
         return Remembered(files::LoadPictureFile(path, *Picture1, fileWork_.Runner()), path, false);
@@ -477,23 +477,33 @@ void frmMain::mnuTurnChild_Click(int index) {
 // The source pane's bars follow the picture the editor saved.
 void frmMain::mnuFilePaint_Click() {
     commands_.Run({.needs = Picture1, .busy = true, .layOut = &ScrWindow1}, [this] {
-        return painter::EditPicture(*Picture1, settings::BmpExePath, LateSaveReporter());
+        return painter::EditPicture(*Picture1, settings::BmpExePath, EditorSaveHooks());
     });
 }
 
 void frmMain::mnuFilePaintnew_Click() {
     commands_.Run({.busy = true, .layOut = &ScrWindow1}, [this] {
-        return painter::EditNewPicture(*Picture1, *pctTmp, settings::BmpExePath,
-                                       LateSaveReporter());
+        return painter::EditNewPicture(*Picture1, *pctTmp, settings::BmpExePath, EditorSaveHooks());
     });
 }
 
 // A late save arrives after its command has returned: loaded, the source
-// pane's bars follow it; refused, it is told as any refusal is.
-painter::LateSaveReport frmMain::LateSaveReporter() {
-    return [this](const surface::Result& result) {
+// pane's bars follow it; refused or kept, it is told as any refusal is. A
+// save that would replace a picture the user put in since, or one saved
+// under another name, is asked about first. The title shows while the edit
+// is open.
+painter::EditorHooks frmMain::EditorSaveHooks() {
+    painter::EditorHooks hooks([this](const surface::Result& result) {
         commands_.Run({.layOut = &ScrWindow1}, [&] { return result; });
+    });
+    hooks.ask = [this](const QString& question) {
+        const surface::NormalPointer normal(pointer_);
+        return surface::MsgBox(question, surface::vbYesNo | surface::vbQuestion) == surface::vbYes;
     };
+    hooks.editing = [this](bool open) {
+        setWindowTitle(open ? QStringLiteral("Prismule — 編集中") : QStringLiteral("Prismule"));
+    };
+    return hooks;
 }
 
 // A double click on the source picture edits it, exactly as the menu does.
@@ -518,7 +528,6 @@ void frmMain::mnuEditCopy_Click() {
 
 // Taken into the source pane as an opened file is.
 void frmMain::mnuEditPaste_Click() {
-    painter::EndLateSaveWatch();  // a late save must not replace the pasted picture
     commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
                   [this] { return files::PastePictureFromClipboard(*Picture1); });
 }

@@ -256,6 +256,61 @@ printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments
     exit_through_menu(app)
 
 
+def painter_late_save(ctx):
+    """An editor that hands the file to a copy of itself already running
+    ends at once and saves later. Meanwhile the title says the edit is open;
+    the user opens another picture; the late save then replaces nothing but
+    is asked about, and declined it stays in the temporary folder."""
+    app = ctx.start()
+    editor_folder = os.path.join(ctx.folder, "handing on editor")
+    os.makedirs(editor_folder)
+    editor = os.path.join(editor_folder, "paint.sh")
+    replacement = os.path.join(editor_folder, "edited.bmp")
+    arguments = os.path.join(editor_folder, "arguments.txt")
+    go = os.path.join(editor_folder, "go")
+    saved = os.path.join(editor_folder, "saved")
+    edited = edited_picture()
+    write_bmp(replacement, edited)
+    q = shlex.quote
+    write_script(editor, f"""#!/bin/sh
+# Ends at once; a child saves once the test says so (a minute at most).
+(
+i=0
+while [ ! -e {q(go)} ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done
+cp {q(replacement)} "$1" && touch {q(saved)}
+) >/dev/null 2>&1 &
+printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments)}
+""")
+    app.choose("mnuOption", "mnuOptionSetting")
+    dialog = app.dialog("ｵﾌﾟｼｮﾝ")
+    xs.keys("ctrl+a")
+    xs.type_text(editor)
+    xs.keys("Tab", "space")
+    xs.wait_until(lambda: dialog not in xs.visible_windows(app.pid), "the options dialog to close")
+
+    open_picture(ctx, app, source_picture(), "source.bmp")
+    app.choose("mnuFile", "mnuFilePaint")
+    xs.wait_until(lambda: os.path.exists(arguments), "the configured editor to run")
+    with open(arguments) as f:
+        temp_file = f.read().strip()
+    xs.find_window("Prismule — 編集中", app.pid)
+
+    opened = Picture.from_function(72, 56, lambda x, y: (20 + 3 * x, 200 - 3 * y, 90))
+    open_picture(ctx, app, opened, "opened.bmp")
+    with open(go, "w") as f:
+        f.write("go")
+    xs.wait_until(lambda: os.path.exists(saved), "the editor's late save")
+    question = app.dialog("Prismule")  # the main window's title has the suffix
+    app.shot("painter-late-save-question.png")
+    xs.keys("n")  # いいえ(N): keep the file and the picture; a box with OK alone stays
+    xs.wait_until(lambda: question not in xs.visible_windows(app.pid), "the question to close")
+    xs.wait_until(lambda: app.find_picture(opened, "source"),
+                  "the opened picture to stay in the source pane")
+    expect_equal("the declined save, kept", read_bmp(temp_file), edited)
+    exit_through_menu(app)
+    expect_equal("the declined save after the exit", read_bmp(temp_file), edited)
+
+
 def file_drop(ctx):
     """Files dragged from another program in a real X drag-and-drop. With
     Shift held the file manager proposes to move the file; dropped on the
@@ -534,6 +589,7 @@ CASES = {
     "mirror_road": mirror_road,
     "tile_turn_road": tile_turn_road,
     "painter_round_trip": painter_round_trip,
+    "painter_late_save": painter_late_save,
     "file_drop": file_drop,
     "turn_and_scroll": turn_and_scroll,
     "start_with_file": start_with_file,
