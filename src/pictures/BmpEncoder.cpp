@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -153,40 +151,17 @@ BmpEncoding EncodeBmp(const QImage& image, const ByteSink& sink, qsizetype block
     const qsizetype rowBytes = RowBytes(image.width());
     const int rowsPerBlock =
         static_cast<int>(std::clamp<qsizetype>((blockBytes - kHeaderBytes) / rowBytes, 1, height));
-    const auto blockSize = static_cast<std::size_t>(kHeaderBytes + rowsPerBlock * rowBytes);
-    std::vector<char> blocks[2] = {std::vector<char>(blockSize), std::vector<char>(blockSize)};
-    WriteHeader(blocks[0].data(), image, fileSize);
-    const auto convert = [&](int first, char* out) {
+    std::vector<char> block(static_cast<std::size_t>(kHeaderBytes + rowsPerBlock * rowBytes));
+    WriteHeader(block.data(), image, fileSize);
+    qsizetype offset = kHeaderBytes;  // the first block carries the header
+    for (int first = 0; first < height; first += rowsPerBlock) {
         const int rows = std::min(rowsPerBlock, height - first);
+        char* out = block.data() + offset;
         sys::ParallelRows(rows, rowBytes, [&](int a, int b) {
             ConvertRows(image, first + a, first + b, out + a * rowBytes);
         });
-    };
-    // With more than one thread, the next block is converted (on all
-    // threads) while the sink writes this one: the writes, not the
-    // conversion, set the pace.
-    const bool overlap = sys::WorkerThreads() > 1;
-    convert(0, blocks[0].data() + kHeaderBytes);  // the first block carries the header
-    qsizetype offset = kHeaderBytes;
-    int current = 0;
-    for (int first = 0; first < height; first += rowsPerBlock) {
-        const int rows = std::min(rowsPerBlock, height - first);
-        const int next = first + rowsPerBlock;
-        char* nextOut = blocks[1 - current].data();
-        std::thread converter;
-        if (overlap && next < height) {
-            try {
-                converter = std::thread(convert, next, nextOut);
-            } catch (const std::system_error&) {
-                // No thread to be had: converted after the write instead.
-            }
-        }
-        const bool ok = sink(blocks[current].data(), offset + rows * rowBytes);
-        if (converter.joinable()) converter.join();
-        else if (ok && next < height) convert(next, nextOut);
-        if (!ok) return BmpEncoding::Stopped;
+        if (!sink(block.data(), offset + rows * rowBytes)) return BmpEncoding::Stopped;
         offset = 0;
-        current = 1 - current;
     }
     return BmpEncoding::Written;
 }

@@ -6,8 +6,8 @@
 
 // A BMP encoder that writes exactly the bytes the toolkit's BMP writer
 // writes for the same picture (a 54-byte header, then 24-bit rows from the
-// bottom up, each padded with zeros to a multiple of 4 bytes), handing them
-// on in large blocks, the next block converted while the sink takes one.
+// bottom up, each padded with zeros to a multiple of 4 bytes), converting the
+// rows on all threads and handing them on in large blocks.
 namespace pictures {
 
 // Takes the file's next bytes; false stops the encoding (a write that failed,
@@ -37,8 +37,7 @@ qsizetype BmpBlockBytes();
 
 // Writes `image` to `sink`: the header and the first rows in the first block,
 // then blocks of whole rows, each at most `blockBytes` (0: BmpBlockBytes())
-// or one row. The sink sees the bytes in file order, on the calling thread;
-// with more than one worker thread, the next block is converted meanwhile.
+// or one row. The sink sees the bytes in file order, on the calling thread.
 BmpEncoding EncodeBmp(const QImage& image, const ByteSink& sink, qsizetype blockBytes = 0);
 
 }  // namespace pictures
