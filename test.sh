@@ -5,9 +5,10 @@
 # and UndefinedBehaviorSanitizer and runs the unit tests there.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-packages.sh build-essential cmake qt6-base-dev qt6-translations-l10n \
+scripts/install-packages.sh build-essential cmake qt6-base-dev qt6-translations-l10n libxcb1-dev \
   fonts-ipafont-gothic xvfb xauth xdotool imagemagick x11-utils python3 \
-  libbenchmark-dev desktop-file-utils zlib1g-dev pngcheck python3-pil
+  libbenchmark-dev desktop-file-utils libjpeg-turbo-progs zlib1g-dev pngcheck \
+  python3-pil
 jobs=$(nproc)
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRISMULE_WERROR=ON

@@ -11,6 +11,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 
+#include <memory>
+
 #include "app/MenuStates.h"
 #include "app/ShortcutGate.h"
 #include "app/SmallCommands.h"
@@ -93,6 +95,7 @@ frmMain::frmMain() {
     new ShortcutGate(this, [this] { ApplyMenuStates(); });
     ConnectControls();
     commands_.RecordWorkSteps(*Picture2, history_);
+    commands_.GuardInputTo(this);
     commands_.SetAfterEach([this] { AfterCommand(); });
     // At the exit a file the editor left unchanged goes; a save not loaded
     // stays, and is told.
@@ -285,6 +288,10 @@ void frmMain::ConnectControls() {
     connect(pctRepeat, &PictureBox::DragDrop, this, &frmMain::pctRepeat_DragDrop);
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, &frmMain::Clipboard_Change);
+    connect(&clipboardOffers_, &surface::ClipboardOffers::Changed, this, [this] {
+        ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
+                                 *mnuEditPaste);
+    });
 }
 
 void frmMain::Form_Load() {
@@ -339,7 +346,7 @@ void frmMain::Form_Load() {
     repeatedView_ = std::make_unique<RepeatedView>(*Picture2, *pctRepeat, ScrWindow2);
     mnuViewRepeat->setChecked(settings::ReadRepeatedView());
     repeatedView_->SetOn(mnuViewRepeat->isChecked());
-    clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
+    clipboardOffers_.Ask();
     AfterCommand();
     loaded_ = true;
 }
@@ -361,8 +368,9 @@ void frmMain::mnuFile_Click() {
 
 void frmMain::mnuEdit_Click() {
     ApplyEditMenuStates(*Picture1, *mnuEditAll, *mnuEditSquare, *mnuEditRectangle);
-    clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
-    ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
+    clipboardOffers_.Ask();
+    ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
+                             *mnuEditPaste);
 }
 
 void frmMain::mnuChange_Click() {
@@ -371,15 +379,17 @@ void frmMain::mnuChange_Click() {
 }
 
 void frmMain::Clipboard_Change() {
-    clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
-    ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
+    clipboardOffers_.Ask();
+    ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
+                             *mnuEditPaste);
 }
 
 // The items whose keys act without their menu being opened are kept as the
 // menu would set them.
 void frmMain::AfterCommand() {
     ApplyHistoryMenuStates(history_, *mnuChangeUndo, *mnuChangeRedo);
-    ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
+    ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
+                             *mnuEditPaste);
     repeatedView_->Follow();
 }
 
@@ -398,21 +408,24 @@ void frmMain::mnuFileOpen_Click() {
 
 // The file's form follows the filter chosen in the dialog.
 void frmMain::mnuFileSaveas_Click() {
-    files::SaveFormat format = files::SaveFormat::Bmp;
+    // Shared by the question and the save, which may run after this returns.
+    const auto format = std::make_shared<files::SaveFormat>(files::SaveFormat::Bmp);
     commands_.Run(
         {.needs = Picture2, .busy = true},
-        [this, &format] { return files::AskNameToSaveUnder(this, folders_.ForSaving(), &format); },
-        [this, &format](const QString& path) {
+        [this, format] {
+            return files::AskNameToSaveUnder(this, folders_.ForSaving(), format.get());
+        },
+        [this, format](const QString& path) {
             return Remembered(
-                files::SavePictureFile(Picture2->Picture(), path, format, fileWork_.Runner()), path,
-                true);
+                files::SavePictureFile(Picture2->Picture(), path, *format, fileWork_.Runner()),
+                path, true);
         });
 }
 
 // Of the files dropped, the first is loaded and the rest ignored.
 void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
     const QString path = dropped.value(0);
-    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [this, path] {
         return Remembered(files::LoadPictureFile(path, *Picture1, fileWork_.Runner()), path, false);
     });
 }
@@ -421,16 +434,20 @@ void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
 // opens a chosen one, once the window shows; what was not taken of the
 // command line is told first.
 void frmMain::OpenAtStart(const StartArguments& start) {
+    if (const QString refusal = settings::SettingsFileRefusal(); !refusal.isEmpty()) {
+        commands_.Run(
+            {}, [&] { return surface::Result::Refused(surface::Refusal::Untrusted, refusal); });
+    }
     if (!start.refusal.isEmpty()) {
-        commands_.Run({}, [&] {
-            return surface::Result::Refused(surface::Refusal::NotUnderstood, start.refusal);
+        commands_.Run({}, [refusal = start.refusal] {
+            return surface::Result::Refused(surface::Refusal::NotUnderstood, refusal);
         });
     }
     if (start.file.isEmpty()) return;
-    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
-        return Remembered(LoadStartFile(start.file, *Picture1, fileWork_.Runner()), start.file,
-                          false);
-    });
+    commands_.Run(
+        {.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [this, file = start.file] {
+            return Remembered(LoadStartFile(file, *Picture1, fileWork_.Runner()), file, false);
+        });
 }
 
 // A picture opened, dropped or saved: the dialogs start in its folder from
@@ -474,15 +491,18 @@ void frmMain::mnuTurnChild_Click(int index) {
                   [this, index] { return mdlBitmap::Turn(turnKinds_[index], *Picture2, *pctTmp); });
 }
 
-// The source pane's bars follow the picture the editor saved.
+// The source pane's bars follow the picture the editor saved. The window
+// takes other commands while the editor runs.
 void frmMain::mnuFilePaint_Click() {
-    commands_.Run({.needs = Picture1, .busy = true, .layOut = &ScrWindow1}, [this] {
-        return painter::EditPicture(*Picture1, settings::BmpExePath, EditorSaveHooks());
-    });
+    commands_.Run(
+        {.needs = Picture1, .busy = true, .layOut = &ScrWindow1, .othersRunWhileItWaits = true},
+        [this] {
+            return painter::EditPicture(*Picture1, settings::BmpExePath, EditorSaveHooks());
+        });
 }
 
 void frmMain::mnuFilePaintnew_Click() {
-    commands_.Run({.busy = true, .layOut = &ScrWindow1}, [this] {
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .othersRunWhileItWaits = true}, [this] {
         return painter::EditNewPicture(*Picture1, *pctTmp, settings::BmpExePath, EditorSaveHooks());
     });
 }
@@ -494,7 +514,7 @@ void frmMain::mnuFilePaintnew_Click() {
 // is open.
 painter::EditorHooks frmMain::EditorSaveHooks() {
     painter::EditorHooks hooks([this](const surface::Result& result) {
-        commands_.Run({.layOut = &ScrWindow1}, [&] { return result; });
+        commands_.Run({.layOut = &ScrWindow1}, [result] { return result; });
     });
     hooks.ask = [this](const QString& question) {
         const surface::NormalPointer normal(pointer_);
@@ -528,8 +548,9 @@ void frmMain::mnuEditCopy_Click() {
 
 // Taken into the source pane as an opened file is.
 void frmMain::mnuEditPaste_Click() {
-    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
-                  [this] { return files::PastePictureFromClipboard(*Picture1); });
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [this] {
+        return files::PastePictureFromClipboard(*Picture1, fileWork_.Runner());
+    });
 }
 
 // Undo and redo lay the pane out again, whatever the command undone.

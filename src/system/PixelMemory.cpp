@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "system/MemoryRoom.h"
 #include "system/ParallelRows.h"
 
 namespace sys {
@@ -103,10 +104,19 @@ QImage NewPixelImage(QSize size, QImage::Format format) {
     if (size.isEmpty() || format == QImage::Format_Invalid) return {};
     const int bits = QImage::toPixelFormat(format).bitsPerPixel();
     const qsizetype usualBytesPerLine = ((qsizetype(size.width()) * bits + 31) >> 5) << 2;
-    if (usualBytesPerLine * size.height() < kSmallestMapped) return QImage(size, format);
+    if (usualBytesPerLine * size.height() < kSmallestMapped) {
+        QImage small(size, format);
+        if (const int pattern = freshPattern.load(); pattern >= 0 && !small.isNull())
+            std::memset(small.bits(), pattern, static_cast<size_t>(small.sizeInBytes()));
+        return small;
+    }
     const qsizetype bytesPerLine = PaddedBytesPerLine(usualBytesPerLine);
     const qsizetype bytes = bytesPerLine * size.height();
 
+    // Under a memory cgroup the mapping succeeds whatever the room, and the
+    // kernel ends the program when the pages are touched: the room is
+    // checked first.
+    if (!MemoryAllows(bytes + (hugePagesWanted.load() ? kHugePage : 0))) return {};
     const bool huge = hugePagesWanted.load();
     const Mapping mapping = huge ? MapAlignedToHugePages(bytes) : MapSmallPages(bytes);
     if (!mapping.base) return {};

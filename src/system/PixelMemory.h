@@ -20,7 +20,8 @@ namespace sys {
 // A picture of `size` and `format` whose pixels the caller sets itself (their
 // contents are undefined), with the usual sharing: copies share the memory
 // until one is written. The memory goes back to the system when the last copy
-// goes. Null when the memory cannot be had or the size is empty. The rows of a
+// goes. Null when the memory cannot be had (also where a memory cgroup has no
+// room for it, see MemoryRoom.h) or the size is empty. The rows of a
 // large picture start on 64-byte cache lines (up to 60 bytes of padding after
 // each row); small ones have the usual rows.
 //
@@ -34,8 +35,9 @@ bool HugePagesWanted();
 void SetHugePagesWanted(bool on);
 
 // For tests that show which pixels a writer leaves as it found them: from
-// now on the memory of new large pictures holds `byte` everywhere instead
-// of the system's zeros; -1 goes back to the zeros.
+// now on the memory of every new picture holds `byte` everywhere instead of
+// the system's zeros (large ones) or what the heap held (small ones); -1
+// goes back to those.
 void SetFreshPixelMemoryPattern(int byte);
 
 // Bytes of the large pictures made by NewPixelImage (those that do not come

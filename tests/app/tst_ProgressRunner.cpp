@@ -1,9 +1,12 @@
+#include <QBuffer>
+#include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -17,12 +20,16 @@
 #include <semaphore>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "app/ProgressRunner.h"
+#include "files/ClipboardCommands.h"
 #include "files/FileCommands.h"
 #include "files/LoadPictureFile.h"
 #include "pictures/StoredPicture.h"
 #include "surface/MousePointer.h"
 #include "surface/PictureBox.h"
+#include "system/CheckedFileWrite.h"
 
 using namespace std::chrono_literals;
 
@@ -112,7 +119,11 @@ private slots:
     void slowWorkShowsTheDialogWhileTheWindowRepaints();
     void cancelledSaveLeavesTheOldFile_data();
     void cancelledSaveLeavesTheOldFile();
-    void loadIsNotStoppedByEscape();
+    void saveCancelledDuringItsSyncLeavesTheOldFile();
+    void cancelledOpenKeepsTheOldPicture_data();
+    void cancelledOpenKeepsTheOldPicture();
+    void pasteRunsBehindTheDialogAndCanBeStopped_data();
+    void pasteRunsBehindTheDialogAndCanBeStopped();
     void failureOfTheWorkReachesTheCaller();
 };
 
@@ -142,7 +153,7 @@ void ProgressRunnerTest::slowWorkShowsTheDialogWhileTheWindowRepaints_data() {
 
 // The save and the open as the window runs them, each held until the
 // dialog has been seen: the dialog names the work in Japanese, is modal,
-// offers Cancel for the save only and shows under the default pointer; the
+// offers Cancel for both and shows under the default pointer; the
 // window repaints behind it; afterwards the file is written or the picture
 // loaded, and the hourglass is back.
 void ProgressRunnerTest::slowWorkShowsTheDialogWhileTheWindowRepaints() {
@@ -188,8 +199,8 @@ void ProgressRunnerTest::slowWorkShowsTheDialogWhileTheWindowRepaints() {
     QCOMPARE(label, saving ? QStringLiteral("画像を保存しています…")
                            : QStringLiteral("画像を読み込んでいます…"));
     QVERIFY(modal);
-    QCOMPARE(hasCancel, saving);
-    QCOMPARE(visibleCancel, saving);
+    QVERIFY(hasCancel);
+    QVERIFY(visibleCancel);
     QVERIFY2(!hourglass, "the dialog shows under the default pointer");
     QVERIFY2(repainted, "the window repaints behind the dialog");
     if (saving) QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), picture);
@@ -236,29 +247,128 @@ void ProgressRunnerTest::cancelledSaveLeavesTheOldFile() {
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bmp"});
 }
 
-// A read cannot be stopped: Esc and the close box leave its dialog up, and
-// the picture arrives.
-void ProgressRunnerTest::loadIsNotStoppedByEscape() {
+// Cancel pressed while the file is forced to the disk, after its last
+// block: the dialog said it stops, so the old file stays and the new one
+// is gone.
+void ProgressRunnerTest::saveCancelledDuringItsSyncLeavesTheOldFile() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kept.bmp"));
+    QVERIFY(QImageWriter(path, "bmp").write(Picture(10, 10, 9)));
+    const QByteArray old = Contents(path);
+
+    std::binary_semaphore syncing{0}, syncGo{0};
+    sys::SetFileSyncForTesting([&](int descriptor) {
+        syncing.release();
+        syncGo.acquire();
+        return ::fdatasync(descriptor);
+    });
+    Fixture f;
+    bool syncReached = false;
+    QString label;
+    DialogWatch watch([&](QProgressDialog& dialog) {
+        syncReached = syncing.try_acquire_for(30s);
+        if (QPushButton* cancel = dialog.findChild<QPushButton*>())
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        label = dialog.labelText();
+        syncGo.release();
+    });
+
+    const surface::Result result = files::SavePictureFile(
+        {Picture(300, 200, 3), false}, path, files::SaveFormat::Bmp, f.runner.Runner());
+    sys::SetFileSyncForTesting({});
+
+    QVERIFY(syncReached);
+    QCOMPARE(label, QStringLiteral("取り消しています…"));
+    QVERIFY(result.IsNothingToDo());
+    QCOMPARE(Contents(path), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bmp"});
+}
+
+void ProgressRunnerTest::cancelledOpenKeepsTheOldPicture_data() {
+    cancelledSaveLeavesTheOldFile_data();
+}
+
+// Cancelled in its dialog, the open stops at its next read of the file: the
+// source picture shown before stays, nothing is told, and the dialog stays,
+// its Cancel button disabled, until the read has stopped.
+void ProgressRunnerTest::cancelledOpenKeepsTheOldPicture() {
+    QFETCH(QString, how);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("source.bmp"));
-    const QImage picture = Picture(31, 17, 4);
-    QVERIFY(QImageWriter(path, "bmp").write(picture));
+    QVERIFY(QImageWriter(path, "bmp").write(Picture(31, 17, 4)));
     Fixture f;
-    bool stayed = false;
+    bool stayed = false, buttonDisabled = false;
     DialogWatch watch([&](QProgressDialog& dialog) {
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        dialog.close();
+        QPushButton* cancel = dialog.findChild<QPushButton*>();
+        if (how == "button" && cancel) QTest::mouseClick(cancel, Qt::LeftButton);
+        else if (how == "escape") QTest::keyClick(&dialog, Qt::Key_Escape);
+        else if (how == "close") dialog.close();
         stayed = dialog.isVisible();
+        buttonDisabled = cancel && !cancel->isEnabled();
         f.go.release();
     });
     surface::PictureBox box(&f.window);
     box.SetAutoSize(true);
+    const QImage old = Picture(12, 9, 7);
+    box.SetPicture({old, false});
 
-    QVERIFY(files::LoadPictureFile(path, box, f.Held()).IsDone());
+    const surface::Result result = files::LoadPictureFile(path, box, f.Held());
 
     QCOMPARE(watch.shown, 1);
+    QVERIFY(result.IsNothingToDo());
     QVERIFY(stayed);
-    QCOMPARE(box.Picture().image, picture);
+    QVERIFY(buttonDisabled);
+    QCOMPARE(box.Picture().image, old);
+}
+
+void ProgressRunnerTest::pasteRunsBehindTheDialogAndCanBeStopped_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("let run") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+// A paste is read and decoded as an open is: as work behind the progress
+// dialog, named in Japanese and with Cancel; cancelled, it leaves the
+// source picture as it was and tells nothing.
+void ProgressRunnerTest::pasteRunsBehindTheDialogAndCanBeStopped() {
+    QFETCH(bool, cancel);
+    const QImage offered = Picture(41, 29, 7);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(offered.save(&buffer, "png"));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png);
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    Fixture f;
+    surface::PictureBox box(&f.window);
+    box.SetAutoSize(true);
+    const QImage before = Picture(5, 5, 1);
+    box.SetPicture({before, false});
+    QString label;
+    bool hasCancel = false;
+    DialogWatch watch([&](QProgressDialog& dialog) {
+        label = dialog.labelText();
+        QPushButton* button = dialog.findChild<QPushButton*>();
+        hasCancel = button != nullptr;
+        if (cancel && button) QTest::mouseClick(button, Qt::LeftButton);
+        f.go.release();
+    });
+
+    const surface::Result result = files::PastePictureFromClipboard(box, f.Held());
+    QGuiApplication::clipboard()->clear();
+
+    QCOMPARE(watch.shown, 1);
+    QCOMPARE(label, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの画像を読み込んでいます…"));
+    QVERIFY(hasCancel);
+    if (cancel) {
+        QVERIFY(result.IsNothingToDo());
+        QCOMPARE(box.Picture().image, before);
+    } else {
+        QVERIFY(result.IsDone());
+        QCOMPARE(box.Picture().image, offered);
+    }
 }
 
 // What the work throws on its thread comes out of the runner on the

@@ -583,6 +583,107 @@ def undo_clipboard_png_road(ctx):
     exit_through_menu(app)
 
 
+def repeated_turn_keys(ctx):
+    """Ctrl+R pressed again and again on a 4000 x 3000 work picture, each
+    press arriving while the turn before may still run, as a quick double
+    press or the key's auto-repeat delivers them. No turn may run inside
+    another: the work picture is always the source turned by the number of
+    steps the undo can take back, and Ctrl+Z walks back through them one
+    quarter turn at a time to the picture selected, and then to the empty
+    pane before it. No message shows on the way."""
+    convert = shutil.which("convert")
+    if not convert:
+        raise Failure("ImageMagick's convert is needed to make the large picture")
+    scale = 40
+    small = Picture.from_function(100, 75,
+                                  lambda x, y: (40 + 2 * x, 30 + 2 * y, (7 * x + 13 * y) % 256))
+    small_path = os.path.join(ctx.folder, "small.bmp")
+    big_path = os.path.join(ctx.folder, "large.bmp")
+    write_bmp(small_path, small)
+    subprocess.run([convert, small_path, "-sample", f"{scale * 100}%", f"BMP3:{big_path}"],
+                   check=True, timeout=120)
+    width, height = small.width * scale, small.height * scale
+
+    def big_at(x, y):
+        return small.at(x // scale, y // scale)
+
+    def corner(quarter_turns):
+        """The top-left 120 x 120 of the large picture turned clockwise."""
+        def colour(x, y):
+            # Pixel (x, y) of a picture turned once is (y, h - 1 - x) of the
+            # picture before, h being that picture's height.
+            for before in reversed(range(quarter_turns % 4)):
+                x, y = y, (height if before % 2 == 0 else width) - 1 - x
+            return big_at(x, y)
+        return Picture.from_function(120, 120, colour)
+
+    corners = [corner(k) for k in range(4)]
+    app = ctx.start()
+    xs.focus(app.window)
+    xs.keys("ctrl+o")
+    app.answer_file_dialog("ファイルを開く", big_path)
+    xs.wait_until(lambda: app.find_picture(corners[0], "source"), "the large picture to open",
+                  timeout=60)
+    xs.focus(app.window)
+    xs.keys("ctrl+a")
+    xs.wait_until(lambda: app.find_picture(corners[0], "work"),
+                  "the whole large picture in the work pane", timeout=60)
+
+    presses = 8
+    xs.xdotool("key", "--clearmodifiers", "--delay", 5, *["ctrl+r"] * presses)
+
+    def shown_turns():
+        """The quarter turns the work pane shows, as a one-element list;
+        None while it shows none of them."""
+        shown = [k for k in range(4) if app.find_picture(corners[k], "work")]
+        return shown if len(shown) == 1 else None
+
+    # The keys may still be arriving: the count is read once it holds still.
+    previous = None
+
+    def settled():
+        nonlocal previous
+        now = shown_turns()
+        done = now is not None and now == previous
+        previous = now
+        return now if done else None
+
+    turned = xs.wait_until(settled, "the work pane to show the large picture turned",
+                           timeout=60)[0]
+    app.shot("after-repeated-turns.png")
+    if len(xs.visible_windows(app.pid)) != 1:
+        raise Failure("a window besides the main window showed after the repeated keys")
+
+    # Back through the steps: each Ctrl+Z takes one quarter turn back until
+    # the picture as selected shows; the next one empties the work pane.
+    undone = 0
+    current = turned
+    for _ in range(presses + 1):
+        xs.keys("ctrl+z")
+        undone += 1
+        wanted = (current - 1) % 4
+        try:
+            xs.wait_until(lambda: app.find_picture(corners[wanted], "work"),
+                          f"Ctrl+Z number {undone} to show the picture turned {wanted} times",
+                          timeout=20)
+        except Failure:
+            if current == 0 and not any(app.find_picture(c, "work") for c in corners):
+                break  # the selection itself was undone: the turns are all back
+            raise
+        current = wanted
+    else:
+        raise Failure(f"{undone} undos still showed a turned picture after {presses} presses")
+    if undone - 1 < 1 or undone - 1 > presses or (undone - 1) % 4 != turned % 4:
+        raise Failure(f"{undone - 1} turns undone, the picture showed {turned} quarter turns "
+                      f"after {presses} presses")
+    if len(xs.visible_windows(app.pid)) != 1:
+        raise Failure("a message showed while undoing the turns")
+    print(f"{presses} presses of Ctrl+R made {undone - 1} turns")
+    xs.keys("ctrl+q")
+    if app.wait_exit("Ctrl+Q") != 0:
+        raise Failure("the program did not end cleanly after Ctrl+Q")
+
+
 CASES = {
     "startup_and_image_menu": startup_and_image_menu,
     "splitter_drag": splitter_drag,
@@ -595,4 +696,5 @@ CASES = {
     "start_with_file": start_with_file,
     "repeated_view_road": repeated_view_road,
     "undo_clipboard_png_road": undo_clipboard_png_road,
+    "repeated_turn_keys": repeated_turn_keys,
 }
