@@ -5,5 +5,7 @@ namespace bench {
 
 void RegisterBmpBenchmarks();
 void RegisterRoadBenchmarks();
+void RegisterPngBenchmarks();
+void RegisterFreshBenchmarks();
 
 }  // namespace bench

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -56,6 +57,34 @@ inline QImage Photograph(int side) {
                      (((y * 255 / side + grain) & 0xff) << 8) | (((x + y) * 127 / side) & 0xff);
         }
     }
+    return image;
+}
+
+// A photograph with a sensor's grain: the smooth photograph above with
+// every channel moved by up to 4 either way, by a hash of the place. PNG
+// writers meet it as they meet real photographs: the toolkit's takes about
+// as long for it (1.5 s for 2048 x 2048) and makes files as large (about
+// half the pixels' bytes).
+inline QImage GrainyPhotograph(int side) {
+    QImage image = Photograph(side);
+    sys::ParallelRows(side, qsizetype(side) * 4, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+            for (int x = 0; x < side; ++x) {
+                std::uint32_t h = (x * 2654435761u) ^ (y * 2246822519u);
+                h ^= h >> 15;
+                h *= 2246822519u;
+                h ^= h >> 13;
+                std::uint32_t pixel = 0xff000000u;
+                for (int c = 0; c < 3; ++c) {
+                    const int value = static_cast<int>((row[x] >> (8 * c)) & 0xff) +
+                                      static_cast<int>(((h >> (8 * c)) & 0xff) * 9 / 256) - 4;
+                    pixel |= static_cast<std::uint32_t>(std::clamp(value, 0, 255)) << (8 * c);
+                }
+                row[x] = pixel;
+            }
+        }
+    });
     return image;
 }
 
@@ -124,7 +153,7 @@ struct Setting {
     }
     ~Setting() {
         sys::SetWorkerThreads(0);
-        sys::SetHugePagesWanted(true);
+        sys::SetHugePagesWanted(false);
     }
 };
 

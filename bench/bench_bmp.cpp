@@ -7,9 +7,12 @@
 //                                blocks written beside the target, checked,
 //                                made durable with fdatasync() and put in
 //                                place; write_ms: the same number of bytes
-//                                written from memory with write() in blocks
-//                                of the same size to the same folder and made
-//                                durable the same way (the disk's cost);
+//                                written with write() in blocks of the same
+//                                size, each from one block's buffer in the
+//                                cache as the encoder's blocks are, to the
+//                                same folder and made durable the same way
+//                                (the disk's cost: a buffer as large as the
+//                                file would add its reading from memory);
 //                                x_write: the save over it; toolkit_ms:
 //                                QImageWriter into a QSaveFile, committed;
 //                                x_toolkit: the save over that
@@ -67,7 +70,7 @@ bool WriteFile(const QString& path, const Fill& fill) {
 
 void BM_BmpEncode(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    const Setting setting(static_cast<int>(state.range(1)), true);
+    const Setting setting(static_cast<int>(state.range(1)), false);
     const QImage picture = TestPicture(side, side);
     double total = 0, toolkitTotal = 0;
     for (auto _ : state) {
@@ -88,10 +91,10 @@ void BM_BmpEncode(benchmark::State& state) {
 
 void BM_Save(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    const Setting setting(static_cast<int>(state.range(1)), true);
+    const Setting setting(static_cast<int>(state.range(1)), false);
     const QImage picture = TestPicture(side, side);
     const qint64 fileSize = pictures::BmpFileSize(picture.size());
-    std::vector<char> plain(static_cast<std::size_t>(fileSize), 7);
+    std::vector<char> plain(static_cast<std::size_t>(pictures::BmpBlockBytes()), 7);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.bmp"));
     double total = 0, writeTotal = 0, toolkitTotal = 0;
@@ -101,8 +104,7 @@ void BM_Save(benchmark::State& state) {
             ok = ok && WriteFile(path, [&](int fd) {
                      const qint64 block = pictures::BmpBlockBytes();
                      for (qint64 at = 0; at < fileSize; at += block)
-                         if (!WriteAll(fd, plain.data() + at,
-                                       std::min<qint64>(block, fileSize - at)))
+                         if (!WriteAll(fd, plain.data(), std::min<qint64>(block, fileSize - at)))
                              return false;
                      return true;
                  });

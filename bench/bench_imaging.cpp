@@ -29,6 +29,8 @@
 //                                   memory; x_toolkit: best over best
 //   Bmp_encode/..., Save/...        see bench_bmp.cpp
 //   Road/..., Open/...              see bench_road.cpp
+//   Png_save/...                    see bench_png.cpp
+//   Fresh_road/...                  fresh processes, see bench_fresh.cpp
 //
 // Warm-up: the fresh-memory rows run once untimed first. Each timed run
 // still maps new memory and faults its pages in; what the warm-up takes away
@@ -128,7 +130,7 @@ QSize ResultSize(const Command& c, int side) {
 
 void BM_MemcpyReused(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    const bench::Setting setting(static_cast<int>(state.range(1)), true);
+    const bench::Setting setting(static_cast<int>(state.range(1)), false);
     bench::ReusedCopy copy({side, side});
     for (auto _ : state) state.SetIterationTime(copy.Time());
     state.SetBytesProcessed(state.iterations() * copy.from.sizeInBytes());
@@ -145,7 +147,7 @@ void BM_MemcpyFresh(benchmark::State& state) {
 
 void BM_Kernel(benchmark::State& state, const Command* c) {
     const int side = static_cast<int>(state.range(0));
-    const bench::Setting setting(static_cast<int>(state.range(1)), true);
+    const bench::Setting setting(static_cast<int>(state.range(1)), false);
     const QImage source = bench::TestPicture(side, side);
     QImage result = imaging::NewPixelBuffer(ResultSize(*c, side));
     result.fill(0);
@@ -300,6 +302,8 @@ int main(int argc, char** argv) {
             ->MinTime(0.5);
     bench::RegisterBmpBenchmarks();
     bench::RegisterRoadBenchmarks();
+    bench::RegisterPngBenchmarks();
+    bench::RegisterFreshBenchmarks();
 
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;

@@ -21,86 +21,17 @@
 // this size. The program and the toolkit take turns at coming first. The
 // files go to a private temporary folder that is removed afterwards.
 
-#include <QImageReader>
 #include <QImageWriter>
-#include <QPainter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include "BenchRegistry.h"
 #include "BenchSupport.h"
-#include "files/FileCommands.h"
-#include "files/LoadPictureFile.h"
-#include "imaging/Patterns.h"
+#include "RoadSteps.h"
 #include "pictures/PictureFile.h"
-#include "selection/SelectionCommands.h"
-#include "surface/SelectionShape.h"
 
 namespace bench {
 
 namespace {
-
-QImage ToolkitMirror(const QImage& source) {
-    const int w = source.width(), h = source.height(), m = std::min(w, h);
-    QImage folded = source.copy();
-    {
-        QPainter painter(&folded);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.setClipRegion(QRegion(QPolygon({QPoint(1, 0), QPoint(m, 0), QPoint(m, m - 1)})));
-        painter.drawImage(0, 0, source.transformed(QTransform(0, 1, 1, 0, 0, 0)));
-    }
-    QImage result(2 * w, 2 * h, QImage::Format_RGB32);
-    QPainter painter(&result);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, folded);
-    painter.drawImage(w, 0, folded.mirrored(true, false));
-    painter.drawImage(0, h, folded.mirrored(false, true));
-    painter.drawImage(w, h, folded.mirrored(true, true));
-    return result;
-}
-
-// The toolkit's plain decode. Its readers refuse pictures of more than
-// 128 MiB unless told otherwise, as a program that opens large pictures
-// tells them.
-QImage ToolkitRead(const QString& path) {
-    const int saved = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(0);
-    QImage image = QImageReader(path).read();
-    QImageReader::setAllocationLimit(saved);
-    return image;
-}
-
-bool ToolkitRoad(const QString& from, const QString& to) {
-    QImage picture = ToolkitRead(from);
-    if (picture.isNull()) return false;
-    const QImage work = picture.copy();
-    picture = QImage();
-    const QImage result = ToolkitMirror(work);
-    QSaveFile file(to);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!QImageWriter(&file, "bmp").write(result)) return false;
-    return file.commit();
-}
-
-// The program's road, step by step; false when a step did not do its work.
-bool ProgramRoad(const QString& from, const QString& to, double steps[4]) {
-    Boxes boxes;
-    surface::PictureBox& Picture1 = *new surface::PictureBox(&boxes.form);
-    Picture1.SetAutoSize(true);
-    Picture1.SetAutoRedraw(true);
-    surface::SelectionShape& Shape1 = *new surface::SelectionShape(&Picture1);
-    float startX = -1, startY = -1;
-    bool ok = true;
-    steps[0] = Time([&] { ok = files::LoadPictureFile(from, Picture1).IsDone(); });
-    steps[1] = Time([&] {
-        ok =
-            ok && selection::SelectAll({Picture1, Shape1, startX, startY}, boxes.Picture2).IsDone();
-    });
-    steps[2] = Time([&] { ok = ok && mdlBitmap::MakeMirrorPattern(boxes.Picture2).IsDone(); });
-    steps[3] =
-        Time([&] { ok = ok && files::SavePictureFile(boxes.Picture2.Picture(), to).IsDone(); });
-    return ok;
-}
 
 // A JPEG of a photograph, in a private folder for the bench.
 struct PhotoFile {
@@ -139,7 +70,7 @@ bool MadeFor(benchmark::State& state, const PhotoFile& photo) {
 
 void BM_Road(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    const Setting setting(static_cast<int>(state.range(1)), true);
+    const Setting setting(static_cast<int>(state.range(1)), false);
     const PhotoFile photo(side);
     if (!MadeFor(state, photo)) return;
     const QString bmp = photo.folder.filePath(QStringLiteral("pattern.bmp"));
@@ -170,7 +101,7 @@ void BM_Road(benchmark::State& state) {
 
 void BM_Open(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    const Setting setting(static_cast<int>(state.range(1)), true);
+    const Setting setting(static_cast<int>(state.range(1)), false);
     const PhotoFile photo(side);
     if (!MadeFor(state, photo)) return;
     bool ok = true;

@@ -4,9 +4,12 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
+#include <cerrno>
+
 #include "pictures/BmpEncoder.h"
 #include "pictures/Numbers.h"
 #include "pictures/PictureReader.h"
+#include "pictures/PngEncoder.h"
 #include "pictures/StoppableRead.h"
 #include "system/CheckedFileWrite.h"
 #include "system/ErrorReasons.h"
@@ -47,6 +50,25 @@ sys::WriteResult WriteBmp(const QImage& image, const QString& path, sys::FileKin
                    : QString();
     };
     return sys::CheckedFileWrite(path, encode, {kind, BmpFileSize(image.size())}, progress);
+}
+
+// The program's PNG encoder: its size is not known ahead, so the progress
+// counts the rows that are in the file.
+sys::WriteResult WritePng(const QImage& image, const QString& path,
+                          const sys::WorkProgress& progress) {
+    int rowsIn = 0;  // set before each block goes to the file, read after it
+    const sys::ContentProducer encode = [&](sys::FileSink& sink) {
+        const PngEncoding encoding = EncodePng(image, [&](QByteArrayView bytes, int rowsDone) {
+            rowsIn = rowsDone;
+            return sink.Write(bytes);
+        });
+        return encoding == PngEncoding::NoMemory ? sys::ErrnoReason(ENOMEM) : QString();
+    };
+    const qint64 rowBytes = qint64(image.width()) * (image.hasAlphaChannel() ? 4 : 3);
+    const sys::WorkProgress rows = [&](qint64, qint64) {
+        return !progress || progress(rowsIn * rowBytes, qint64(image.height()) * rowBytes);
+    };
+    return sys::CheckedFileWrite(path, encode, {sys::FileKind::UserFile}, rows);
 }
 
 // Icons, and pictures of a palette or grey levels, through the toolkit's
@@ -103,15 +125,7 @@ QString SavePicture(const StoredPicture& picture, const QString& path, sys::File
 QString SavePictureAsPng(const StoredPicture& picture, const QString& path,
                          const sys::WorkProgress& progress) {
     if (const QString refused = Unsavable(picture.image); !refused.isEmpty()) return refused;
-    const sys::ContentProducer encode = [&picture](sys::FileSink& sink) {
-        sys::FileSinkDevice device(sink);
-        QImageWriter writer(&device, "png");
-        return writer.write(picture.image)
-                   ? QString()
-                   : sys::ImageWriteReason(writer.error(), writer.errorString());
-    };
-    const sys::WriteResult written =
-        sys::CheckedFileWrite(path, encode, {sys::FileKind::UserFile}, progress);
+    const sys::WriteResult written = WritePng(picture.image, path, progress);
     if (!written.ok()) return CannotSave(written.reason);
     return {};
 }

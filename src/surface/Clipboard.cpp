@@ -6,6 +6,7 @@
 
 #include "pictures/ClipboardData.h"
 #include "pictures/Numbers.h"
+#include "pictures/PngEncoder.h"
 #include "surface/X11Selection.h"
 
 namespace surface {
@@ -86,6 +87,27 @@ ClipboardRead Decoded(const QMimeData& data, const sys::WorkProgress& progress) 
         read.loaded.ok() ? ClipboardRead::Outcome::Read : ClipboardRead::Outcome::Refused;
     return read;
 }
+
+// The picture as an image, whose PNG form, when another program asks for
+// it, comes from the program's own encoder (on all threads) rather than the
+// toolkit's; made once, when first asked for. The other encoded forms are
+// the toolkit's.
+class PictureOffer : public QMimeData {
+public:
+    explicit PictureOffer(const QImage& picture) : picture_(picture) { setImageData(picture); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType as) const override {
+        if (type != QLatin1String("image/png") || picture_.isNull())
+            return QMimeData::retrieveData(type, as);
+        if (png_.isEmpty()) png_ = pictures::EncodePngBytes(picture_);
+        return png_;
+    }
+
+private:
+    QImage picture_;
+    mutable QByteArray png_;
+};
 
 }  // namespace
 
@@ -203,7 +225,8 @@ ClipboardRead ClipboardPicture::Read(const sys::WorkProgress& progress) const {
 }
 
 void PutPictureOnClipboard(const QImage& picture) {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(picture);
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setMimeData(new PictureOffer(picture));
 }
 
 void SetClipboardAnswerWaitForTesting(std::chrono::milliseconds wait) {

@@ -88,7 +88,8 @@ private:
 };
 
 // Puts `picture` on the system clipboard as an image; other programs take it
-// in the format they ask for (PNG, BMP, ...).
+// in the format they ask for (PNG, BMP, ...), PNG from the program's own
+// encoder.
 void PutPictureOnClipboard(const QImage& picture);
 
 // For tests: how long another program's answer (its start, or the next

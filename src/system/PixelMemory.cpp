@@ -19,7 +19,7 @@ constexpr qsizetype kSmallestMapped = qsizetype(256) << 10;
 constexpr qsizetype kHugePage = qsizetype(2) << 20;
 constexpr qsizetype kCacheLine = 64;
 
-std::atomic<bool> hugePagesWanted{true};
+std::atomic<bool> hugePagesWanted{false};
 std::atomic<int> freshPattern{-1};
 std::atomic<qsizetype> liveBytes{0};
 

@@ -6,10 +6,15 @@
 // Memory for large pictures. A fresh buffer of hundreds of megabytes costs
 // one page fault per 4 KiB page the first time it is written, each clearing
 // its page on one thread, which takes several times as long as writing the
-// pixels. Large buffers therefore ask for the system's transparent huge pages
-// (2 MiB each, where the system offers them; silently without otherwise) and
-// have their pages brought in by all threads at once, before the caller
-// writes them.
+// pixels. Large buffers therefore have their pages brought in by all threads
+// at once, before the caller writes them.
+//
+// They stay on ordinary pages: measured in fresh processes (the road bench,
+// bench_fresh.cpp: open 8192 x 8192, select all, mirror, save), asking for
+// transparent huge pages made the mirror faster where the kernel had free
+// 2 MiB blocks, but the road as a whole slower and far less even (the save
+// after it twice as slow, and seconds of kernel time where the kernel had to
+// make the blocks first), for buffers that every command writes once.
 namespace sys {
 
 // A picture of `size` and `format` whose pixels the caller sets itself (their
@@ -24,8 +29,8 @@ namespace sys {
 // pixel, writes each byte once: nothing is filled beforehand.
 QImage NewPixelImage(QSize size, QImage::Format format = QImage::Format_RGB32);
 
-// Whether large buffers ask for huge pages (on by default). Tests and
-// benchmarks turn it off to compare; the pixels never depend on it.
+// Whether large buffers ask for huge pages (off by default). Tests and
+// benchmarks turn it on to compare; the pixels never depend on it.
 bool HugePagesWanted();
 void SetHugePagesWanted(bool on);
 

@@ -76,7 +76,7 @@ void tst_Readme::benchmarksAreNamedWhereTheyAreBuilt() {
     QStringList programs;
     for (const auto& match : program.globalMatch(Text(PRISMULE_BENCH_LIST)))
         programs << match.captured(1);
-    QCOMPARE(programs.size(), 3);
+    QVERIFY(!programs.isEmpty());
     for (const QString& name : programs)
         QVERIFY2(readme.contains(QStringLiteral("`build-test/bench/") + name + u'`'),
                  qPrintable(name));

@@ -72,7 +72,7 @@ private slots:
 
 void ThreadedCommandsTest::cleanup() {
     sys::SetWorkerThreads(0);
-    sys::SetHugePagesWanted(true);
+    sys::SetHugePagesWanted(false);
 }
 
 // Sizes large enough to be cut into pieces for several threads and for the

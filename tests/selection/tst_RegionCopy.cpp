@@ -89,7 +89,7 @@ private slots:
 
 void RegionCopy::cleanup() {
     sys::SetWorkerThreads(0);
-    sys::SetHugePagesWanted(true);
+    sys::SetHugePagesWanted(false);
 }
 
 void RegionCopy::copiesTheRegionPixelForPixel_data() {

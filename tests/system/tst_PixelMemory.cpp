@@ -41,7 +41,7 @@ class PixelMemoryTest : public QObject {
 
 private slots:
     void cleanup() {
-        sys::SetHugePagesWanted(true);
+        sys::SetHugePagesWanted(false);
         sys::SetWorkerThreads(0);
         sys::SetFreshPixelMemoryPattern(-1);
     }
@@ -145,6 +145,19 @@ private slots:
         QCOMPARE(HasFlag(flags, "nh"), !hugePages);
         if (hugePages)
             QCOMPARE(reinterpret_cast<std::uintptr_t>(image.constBits()) % (2u << 20), 0u);
+    }
+
+    // Pixel buffers are written once by each command: by default they stay
+    // on ordinary pages (see PixelMemory.h for the measurements).
+    void largeBuffersStayOnOrdinaryPagesByDefault() {
+        QVERIFY(!sys::HugePagesWanted());
+        if (!QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
+            QSKIP("this system has no transparent huge pages");
+        const QImage image = sys::NewPixelImage(QSize(2048, 1024));  // 8 MiB
+        const QByteArray flags = MappingFlags(image.constBits());
+        QVERIFY2(!flags.isEmpty(), "the buffer's mapping is not listed");
+        QVERIFY(!HasFlag(flags, "hg"));
+        QVERIFY(HasFlag(flags, "nh"));
     }
 
     void pagesAreBroughtInForAnyThreadCount_data() {
