@@ -148,6 +148,9 @@ void frmMain::CreateControls() {
     pctRepeat->setObjectName(QStringLiteral("pctRepeat"));
     pctRepeat->SetVisible(false);
 
+    pctLive = box(Picture2m, "pctLive", plain, 0, 0, 1, 1);
+    pctLive->SetVisible(false);
+
     for (PictureBox* pane :
          {Picture1m, Picture1, Picture2m, Picture2, static_cast<PictureBox*>(pctRepeat)})
         pane->SetAcceptsControlDrops(true);
@@ -236,6 +239,8 @@ void frmMain::CreateMenus() {
     mnuView = menu("mnuView", u"表示", nullptr);
     mnuViewRepeat = checkable(
         item(mnuView, "mnuViewRepeat", u"並べて表示", &frmMain::mnuViewRepeat_Click), false);
+    mnuViewLive = checkable(
+        item(mnuView, "mnuViewLive", u"ﾄﾞﾗｯｸﾞ中も模様を表示", &frmMain::mnuViewLive_Click), false);
 
     mnuOption = menu("mnuOption", u"ｵﾌﾟｼｮﾝ", nullptr);
     mnuOptionSetting =
@@ -261,6 +266,22 @@ void frmMain::CreateMenus() {
     keys(mnuChangeTile, {ctrl | Qt::Key_T});
     keys(mnuTurnChild[0], {ctrl | Qt::Key_R});
     keys(mnuTurnChild[2], {ctrl | shift | Qt::Key_R});
+
+    // The arrow keys move the selection, with Shift ten pixels at a time.
+    const auto arrow = [this](Qt::Key key, float dx, float dy) {
+        for (const int step : {1, 10}) {
+            auto* action = new QAction(this);
+            action->setObjectName(QStringLiteral("actSelectionMove"));
+            action->setShortcut(step == 1 ? QKeySequence(key) : QKeySequence(Qt::SHIFT | key));
+            connect(action, &QAction::triggered, this,
+                    [this, dx, dy, step] { Selection_KeyMove(dx * step, dy * step); });
+            addAction(action);
+        }
+    };
+    arrow(Qt::Key_Left, -1, 0);
+    arrow(Qt::Key_Right, 1, 0);
+    arrow(Qt::Key_Up, 0, -1);
+    arrow(Qt::Key_Down, 0, 1);
 }
 
 void frmMain::ApplyMenuStates() {
@@ -337,6 +358,10 @@ void frmMain::Form_Load() {
     repeatedView_ = std::make_unique<RepeatedView>(*Picture2, *pctRepeat, ScrWindow2);
     mnuViewRepeat->setChecked(settings::ReadRepeatedView());
     repeatedView_->SetOn(mnuViewRepeat->isChecked());
+    liveView_ = std::make_unique<LiveView>(*this, *Picture1, *Shape1, ScrWindow2, *pctLive,
+                                           *Picture2, *repeatedView_);
+    mnuViewLive->setChecked(settings::ReadLiveView());
+    liveView_->SetOn(mnuViewLive->isChecked());
     clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
     AfterCommand();
     loaded_ = true;
@@ -379,6 +404,7 @@ void frmMain::AfterCommand() {
     ApplyHistoryMenuStates(history_, *mnuChangeUndo, *mnuChangeRedo);
     ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
     repeatedView_->Follow();
+    if (liveView_) liveView_->ShowStatus();
 }
 
 void frmMain::mnuFileExit_Click() { close(); }
@@ -448,6 +474,7 @@ surface::Result frmMain::Remembered(surface::Result result, const QString& path,
 void frmMain::Picture1m_OLEDragDrop(const QStringList& dropped) { Picture1_OLEDragDrop(dropped); }
 
 void frmMain::mnuChangePrismule_Click() {
+    liveView_->SetPattern({imaging::ShownPattern::Command::MirrorPattern});
     commands_.Run({.needs = Picture2,
                    .busy = true,
                    .layOut = &ScrWindow2,
@@ -456,6 +483,7 @@ void frmMain::mnuChangePrismule_Click() {
 }
 
 void frmMain::mnuChangeTile_Click() {
+    liveView_->SetPattern({imaging::ShownPattern::Command::TilePattern});
     commands_.Run({.needs = Picture2,
                    .busy = true,
                    .layOut = &ScrWindow2,
@@ -542,24 +570,72 @@ void frmMain::mnuViewRepeat_Click() {
     commands_.Run({}, [on] { return settings::KeepRepeatedView(on); });
 }
 
+// As the repeated view: kept for the next start.
+void frmMain::mnuViewLive_Click() {
+    const bool on = mnuViewLive->isChecked();
+    liveView_->SetOn(on);
+    commands_.Run({}, [on] { return settings::KeepLiveView(on); });
+}
+
 void frmMain::mnuEditSquare_Click() { CheckOneOf(*mnuEditSquare, *mnuEditRectangle); }
 void frmMain::mnuEditRectangle_Click() { CheckOneOf(*mnuEditRectangle, *mnuEditSquare); }
 
 void frmMain::Picture1_MouseDown(int button, int, float x, float y) {
     selection::BeginSelection(Selection(), button, x, y);
+    if (button == 1) liveView_->FollowDrag();
 }
 
 void frmMain::Picture1_MouseMove(int button, int, float x, float y) {
     selection::ExtendSelection(Selection(), button, x, y, mnuEditSquare->isChecked());
+    if (button == 1 && StartX >= 0) liveView_->FollowDrag();
 }
 
 // Every release copies the rectangle, and the work pane is laid out again.
 void frmMain::Picture1_MouseUp(int button, int, float, float) {
+    if (liveView_->IsOn()) {
+        CopyWithLivePattern(button);
+        return;
+    }
     const CommandPolicy policy{
         .layOut = &ScrWindow2, .layOutAlways = true, .records = WorkCommand::RegionCopy};
     commands_.Run(policy, [this, button] {
         return selection::FinishSelection(Selection(), button, *Picture2);
     });
+}
+
+void frmMain::CopyWithLivePattern(int button) {
+    liveView_->EndDrag();
+    bool copied = false;
+    const CommandPolicy policy{
+        .layOut = &ScrWindow2, .layOutAlways = true, .records = WorkCommand::RegionCopy};
+    commands_.Run(policy, [this, button, &copied] {
+        surface::Result result = selection::FinishSelection(Selection(), button, *Picture2);
+        copied = result.IsDone();
+        return result;
+    });
+    liveView_->ShowStatus();
+    if (!copied) return;
+    switch (liveView_->Pattern().command) {
+        case imaging::ShownPattern::Command::MirrorPattern:
+            mnuChangePrismule_Click();
+            break;
+        case imaging::ShownPattern::Command::TilePattern:
+            mnuChangeTile_Click();
+            break;
+    }
+    ScrWindow2.hscrBar()->SetValue(0);
+    ScrWindow2.vscrBar()->SetValue(0);
+}
+
+// The rectangle is copied again as its release copies it.
+void frmMain::Selection_KeyMove(float dx, float dy) {
+    if (!selection::MoveSelection(Selection(), dx, dy)) return;
+    if (liveView_->IsOn()) {
+        CopyWithLivePattern(0);
+        return;
+    }
+    commands_.Run({.layOut = &ScrWindow2, .layOutAlways = true, .records = WorkCommand::RegionCopy},
+                  [this] { return selection::FinishSelection(Selection(), 0, *Picture2); });
 }
 
 void frmMain::lblSep_MouseDown(int, int, float x, float y) {
