@@ -46,10 +46,12 @@ LiveView::LiveView(QMainWindow& window, surface::PictureBox& source,
       pane_(pane),
       frame_(frame),
       work_(work),
-      repeated_(repeated) {
+      repeated_(repeated),
+      frames_(new LiveFrameSource(&window)) {
+    frames_->setObjectName(QStringLiteral("liveFrames"));
     frame_.SetVisible(false);
     frame_.SetAutoSize(true);
-    connect(&frames_, &LiveFrameSource::FrameReady, this,
+    connect(frames_, &LiveFrameSource::FrameReady, this,
             [this](const QImage& image, const LiveFrameRequest&) { ShowFrame(image); });
 }
 
@@ -69,9 +71,14 @@ void LiveView::SetOn(bool on) {
     ShowStatus();
 }
 
-void LiveView::SetPattern(const imaging::ShownPattern& pattern) {
+void LiveView::SetPattern(const imaging::ShownPattern& pattern, std::function<void()> command) {
     pattern_ = pattern;
+    command_ = std::move(command);
     ShowStatus();
+}
+
+void LiveView::RunPattern() const {
+    if (command_) command_();
 }
 
 void LiveView::ShowStatus() {
@@ -139,7 +146,7 @@ void LiveView::FollowDrag() {
     ShowStatus();
     if (source_.Picture().IsEmpty()) return;
     dragging_ = true;
-    frames_.Request(RequestForSelection());
+    frames_->Request(RequestForSelection());
 }
 
 void LiveView::ShowFrame(const QImage& image) {
@@ -152,7 +159,7 @@ void LiveView::ShowFrame(const QImage& image) {
 
 void LiveView::EndDrag() {
     dragging_ = false;
-    frames_.Cancel();
+    frames_->Cancel();
     if (frame_.Visible()) frame_.SetVisible(false);
     frame_.SetPicture({});
     ShowStatus();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 #include "app/LiveFrames.h"
@@ -48,9 +49,11 @@ public:
     bool IsOn() const { return on_; }
     void SetOn(bool on);
 
-    // The command the frames show: the one last chosen.
+    // The command the frames show: the one last chosen, and how the release
+    // runs it (as its menu item does).
     const imaging::ShownPattern& Pattern() const { return pattern_; }
-    void SetPattern(const imaging::ShownPattern& pattern);
+    void SetPattern(const imaging::ShownPattern& pattern, std::function<void()> command);
+    void RunPattern() const;
 
     // The rectangle changed during a drag: its pattern is asked for.
     void FollowDrag();
@@ -60,7 +63,7 @@ public:
     void ShowStatus();
 
     bool ShowsFrame() const;
-    LiveFrameSource& Frames() { return frames_; }
+    LiveFrameSource& Frames() { return *frames_; }
 
 private:
     LiveFrameRequest RequestForSelection();
@@ -79,9 +82,11 @@ private:
     std::unique_ptr<surface::PictureBox> copy_;
     QPointer<QLabel> status_;
     imaging::ShownPattern pattern_;
+    std::function<void()> command_;
     bool on_ = false;
     bool dragging_ = false;
-    LiveFrameSource frames_;
+    // A child of the window, named "liveFrames", so tests reach it.
+    LiveFrameSource* frames_;
 };
 
 }  // namespace app

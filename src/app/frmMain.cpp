@@ -360,6 +360,7 @@ void frmMain::Form_Load() {
     repeatedView_->SetOn(mnuViewRepeat->isChecked());
     liveView_ = std::make_unique<LiveView>(*this, *Picture1, *Shape1, ScrWindow2, *pctLive,
                                            *Picture2, *repeatedView_);
+    liveView_->SetPattern({}, [this] { mnuChangePrismule_Click(); });
     mnuViewLive->setChecked(settings::ReadLiveView());
     liveView_->SetOn(mnuViewLive->isChecked());
     clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
@@ -474,7 +475,8 @@ surface::Result frmMain::Remembered(surface::Result result, const QString& path,
 void frmMain::Picture1m_OLEDragDrop(const QStringList& dropped) { Picture1_OLEDragDrop(dropped); }
 
 void frmMain::mnuChangePrismule_Click() {
-    liveView_->SetPattern({imaging::ShownPattern::Command::MirrorPattern});
+    liveView_->SetPattern({.command = imaging::ShownPattern::Command::MirrorPattern},
+                          [this] { mnuChangePrismule_Click(); });
     commands_.Run({.needs = Picture2,
                    .busy = true,
                    .layOut = &ScrWindow2,
@@ -483,7 +485,8 @@ void frmMain::mnuChangePrismule_Click() {
 }
 
 void frmMain::mnuChangeTile_Click() {
-    liveView_->SetPattern({imaging::ShownPattern::Command::TilePattern});
+    liveView_->SetPattern({.command = imaging::ShownPattern::Command::TilePattern},
+                          [this] { mnuChangeTile_Click(); });
     commands_.Run({.needs = Picture2,
                    .busy = true,
                    .layOut = &ScrWindow2,
@@ -615,14 +618,7 @@ void frmMain::CopyWithLivePattern(int button) {
     });
     liveView_->ShowStatus();
     if (!copied) return;
-    switch (liveView_->Pattern().command) {
-        case imaging::ShownPattern::Command::MirrorPattern:
-            mnuChangePrismule_Click();
-            break;
-        case imaging::ShownPattern::Command::TilePattern:
-            mnuChangeTile_Click();
-            break;
-    }
+    liveView_->RunPattern();
     ScrWindow2.hscrBar()->SetValue(0);
     ScrWindow2.vscrBar()->SetValue(0);
 }

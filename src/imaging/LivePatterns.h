@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 
+#include "imaging/PatternKinds.h"
 #include "imaging/PixelKernels.h"
 
 // The pattern commands as the live view shows them: for a motif (a rectangle
@@ -12,10 +13,13 @@
 // and any window of that result, computed straight from the source.
 namespace imaging {
 
-// Which command a window is of.
+// Which command a window is of: the mirror pattern ("Prismule"), the tile, or
+// a kind of the pattern family (imaging/PatternMap.h) with its wedges.
 struct ShownPattern {
-    enum class Command { MirrorPattern, TilePattern };
+    enum class Command { MirrorPattern, TilePattern, Family };
     Command command = Command::MirrorPattern;
+    PatternKind kind = PatternKind::P1;  // of the family
+    int wedges = kDefaultWedges;         // the kaleidoscope's
 
     bool operator==(const ShownPattern&) const = default;
 };
