@@ -10,16 +10,19 @@ namespace app {
 QImage RenderLiveFrame(const LiveFrameRequest& request) {
     QImage frame(request.size, QImage::Format_RGB32);
     if (frame.isNull()) return frame;
-    frame.fill(request.background);
-    if (request.motif.isEmpty() || request.source.isNull()) return frame;
-    QSize shown = request.size;
-    if (!request.repeated) {
-        // Only what the result holds at and after the window's corner.
-        const QSize result = imaging::ResultSizeOf(request.pattern, request.motif.size());
-        shown = shown.boundedTo(QSize(std::max(0, result.width() - request.topLeft.x()),
-                                      std::max(0, result.height() - request.topLeft.y())));
-        if (shown.isEmpty()) return frame;
+    QSize shown;
+    if (!request.motif.isEmpty() && !request.source.isNull()) {
+        shown = request.size;
+        if (!request.repeated) {
+            // Only what the result holds at and after the window's corner.
+            const QSize result = imaging::ResultSizeOf(request.pattern, request.motif.size());
+            shown = shown.boundedTo(QSize(std::max(0, result.width() - request.topLeft.x()),
+                                          std::max(0, result.height() - request.topLeft.y())));
+        }
     }
+    // The background only where the result does not reach.
+    if (shown != request.size) frame.fill(request.background);
+    if (shown.isEmpty()) return frame;
     imaging::kernels::Pixels all = imaging::kernels::View(frame);
     const imaging::kernels::Pixels window{all.bits, all.stride, shown.width(), shown.height()};
     imaging::RenderPatternWindow(request.pattern, imaging::kernels::View(request.source),

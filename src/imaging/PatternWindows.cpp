@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "system/ParallelRows.h"
@@ -28,17 +29,54 @@ std::vector<int> FoldedRange(int first, int count, int n) {
     return map;
 }
 
-// A gathered row costs more than a copied one; the weight makes the thread
-// pool share a pane's few rows between more threads.
-constexpr std::int64_t kGatherWeight = 4;
+// Consecutive window columns showing consecutive motif columns, forwards
+// (step 1) or backwards (step -1).
+struct Run {
+    int first;  // the motif column of the run's first window column
+    int count;
+    int step;
+};
 
-template <class RowWork>
-void ForEachRow(const Pixels& destination, const RowWork& rowWork) {
-    const std::int64_t bytesPerRow =
-        kGatherWeight * static_cast<std::int64_t>(destination.width) * 4;
-    sys::ParallelRows(destination.height, bytesPerRow, [&](int first, int last) {
-        for (int j = first; j < last; ++j) rowWork(j);
-    });
+std::vector<Run> RunsOf(int first, int count, int n) {
+    std::vector<Run> runs;
+    for (int i = 0; i < count;) {
+        const long long period = 2LL * n;
+        long long k = (first + 1LL * i) % period;
+        if (k < 0) k += period;
+        // Forwards to the motif's right edge, or backwards to its left one.
+        const bool forwards = k < n;
+        const int left = static_cast<int>(forwards ? n - k : period - k);
+        const int length = std::min(left, count - i);
+        runs.push_back(
+            {static_cast<int>(forwards ? k : period - 1 - k), length, forwards ? 1 : -1});
+        i += length;
+    }
+    return runs;
+}
+
+void CopyRuns(const std::vector<Run>& runs, const std::uint32_t* in, std::uint32_t* out) {
+    for (const Run& run : runs) {
+        if (run.step > 0) {
+            std::memcpy(out, in + run.first, static_cast<std::size_t>(run.count) * 4);
+        } else {
+            const std::uint32_t* from = in + run.first;
+            for (int k = 0; k < run.count; ++k) out[k] = from[-k];
+        }
+        out += run.count;
+    }
+}
+
+// Rows and columns of the transposed reads, a block at a time.
+constexpr int kBlock = 32;
+
+// A pane's few rows are worth sharing between threads even though they are
+// small: the weight tells the pool so.
+constexpr std::int64_t kRowWeight = 4;
+
+template <class Band>
+void ForEachRow(const Pixels& destination, int step, const Band& band) {
+    const std::int64_t bytesPerRow = kRowWeight * static_cast<std::int64_t>(destination.width) * 4;
+    sys::ParallelRows(destination.height, bytesPerRow, band, step);
 }
 
 bool Empty(const ConstPixels& motif, const Pixels& destination) {
@@ -50,33 +88,60 @@ bool Empty(const ConstPixels& motif, const Pixels& destination) {
 
 QSize DoubledSize(QSize motif) { return {2 * motif.width(), 2 * motif.height()}; }
 
+// The tile's rows are the motif's rows, forwards then backwards: a window
+// row is a few runs of motif columns, each copied as a whole.
 void RenderTilePatternWindow(ConstPixels motif, QPoint topLeft, Pixels destination) {
     if (Empty(motif, destination)) return;
-    const std::vector<int> columns = FoldedRange(topLeft.x(), destination.width, motif.width);
+    const std::vector<Run> runs = RunsOf(topLeft.x(), destination.width, motif.width);
     const std::vector<int> rows = FoldedRange(topLeft.y(), destination.height, motif.height);
-    ForEachRow(destination, [&](int j) {
-        const std::uint32_t* in = motif.Row(rows[static_cast<std::size_t>(j)]);
-        std::uint32_t* out = destination.Row(j);
-        for (int i = 0; i < destination.width; ++i)
-            out[i] = in[columns[static_cast<std::size_t>(i)]];
+    ForEachRow(destination, 1, [&](int first, int last) {
+        for (int j = first; j < last; ++j)
+            CopyRuns(runs, motif.Row(rows[static_cast<std::size_t>(j)]), destination.Row(j));
     });
 }
 
+// As the tile, but above the diagonal of the motif's top-left square pixel
+// (x, y) shows (y, x): motif column y read downwards. Those pixels are read
+// a block at a time, each motif row's few pixels at once into a small tile:
+// reading the column itself would touch rows a power of two apart (a picture
+// 16384 wide), which share few cache sets and evict one another.
 void RenderMirrorPatternWindow(ConstPixels motif, QPoint topLeft, Pixels destination) {
     if (Empty(motif, destination)) return;
     const int square = std::min(motif.width, motif.height);
+    const std::vector<Run> runs = RunsOf(topLeft.x(), destination.width, motif.width);
     const std::vector<int> columns = FoldedRange(topLeft.x(), destination.width, motif.width);
     const std::vector<int> rows = FoldedRange(topLeft.y(), destination.height, motif.height);
-    ForEachRow(destination, [&](int j) {
-        const int y = rows[static_cast<std::size_t>(j)];
-        const std::uint32_t* row = motif.Row(y);
-        // Above the diagonal of the top-left square, (x, y) shows (y, x):
-        // column y of the motif, read downwards.
-        const std::uint32_t* column = motif.bits + y;
-        std::uint32_t* out = destination.Row(j);
-        for (int i = 0; i < destination.width; ++i) {
-            const int x = columns[static_cast<std::size_t>(i)];
-            out[i] = x > y && x < square ? column[motif.stride * x] : row[x];
+    ForEachRow(destination, kBlock, [&](int bandsFirst, int bandsLast) {
+        std::uint32_t tile[kBlock][kBlock];
+        for (int first = bandsFirst; first < bandsLast; first += kBlock) {
+            const int last = std::min(bandsLast, first + kBlock);
+            for (int j = first; j < last; ++j)
+                CopyRuns(runs, motif.Row(rows[static_cast<std::size_t>(j)]), destination.Row(j));
+            for (int i0 = 0; i0 < destination.width; i0 += kBlock) {
+                const int i1 = std::min(destination.width, i0 + kBlock);
+                bool any = false;
+                for (int i = i0; i < i1; ++i) {
+                    const int x = columns[static_cast<std::size_t>(i)];
+                    if (x >= square) continue;
+                    const std::uint32_t* row = motif.Row(x);
+                    for (int j = first; j < last; ++j) {
+                        const int y = rows[static_cast<std::size_t>(j)];
+                        if (x > y) {
+                            tile[i - i0][j - first] = row[y];
+                            any = true;
+                        }
+                    }
+                }
+                if (!any) continue;
+                for (int j = first; j < last; ++j) {
+                    const int y = rows[static_cast<std::size_t>(j)];
+                    std::uint32_t* out = destination.Row(j);
+                    for (int i = i0; i < i1; ++i) {
+                        const int x = columns[static_cast<std::size_t>(i)];
+                        if (x > y && x < square) out[i] = tile[i - i0][j - first];
+                    }
+                }
+            }
         }
     });
 }
