@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 
 #include "app/MenuStates.h"
@@ -606,8 +607,15 @@ void frmMain::Picture1_MouseUp(int button, int, float, float) {
     });
 }
 
+// A release or key that arrives while the pattern is made (in its event
+// step) starts no second copy: it ends a drag and nothing more.
 void frmMain::CopyWithLivePattern(int button) {
     liveView_->EndDrag();
+    if (copyingSelection_) {
+        if (button == 1) StartX = StartY = -1;
+        return;
+    }
+    const QScopedValueRollback copying(copyingSelection_, true);
     bool copied = false;
     const CommandPolicy policy{
         .layOut = &ScrWindow2, .layOutAlways = true, .records = WorkCommand::RegionCopy};
@@ -625,6 +633,7 @@ void frmMain::CopyWithLivePattern(int button) {
 
 // The rectangle is copied again as its release copies it.
 void frmMain::Selection_KeyMove(float dx, float dy) {
+    if (copyingSelection_) return;
     if (!selection::MoveSelection(Selection(), dx, dy)) return;
     if (liveView_->IsOn()) {
         CopyWithLivePattern(0);

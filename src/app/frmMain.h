@@ -180,6 +180,8 @@ private:
     std::unique_ptr<RepeatedView> repeatedView_;
     std::unique_ptr<LiveView> liveView_;
     bool clipboardHoldsPicture_ = false;
+    // Set while a release with the live view on copies and makes its pattern.
+    bool copyingSelection_ = false;
     bool loaded_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -109,6 +110,9 @@ private slots:
     void arrowKeysMoveTheSelectionWithinThePicture();
     void arrowKeysWithTheViewOnMakeThePattern();
     void statusBarTellsTheSelectionAndThePattern();
+    void dragWithTheRepeatedViewShowsTheRepeatedPattern();
+    void inputInsideTheReleaseStartsNothing_data();
+    void inputInsideTheReleaseStartsNothing();
 
 private:
     std::unique_ptr<QTemporaryDir> folder_;
@@ -374,6 +378,73 @@ void LiveViewTest::statusBarTellsTheSelectionAndThePattern() {
     f.mnuViewLive.trigger();
     QVERIFY(!f.form.statusBar()->isVisible());
     QTRY_COMPARE(f.form.ScaleHeight(), clientHeight);
+}
+
+// With the work pane repeating its picture, the frame shows the pattern
+// repeated, as the pane shows it after the release.
+void LiveViewTest::dragWithTheRepeatedViewShowsTheRepeatedPattern() {
+    Window f(true, source_);
+    f.w.mnuViewRepeat->trigger();
+    f.w.mnuEditRectangle->trigger();
+    Drag(f, QPoint(30, 20), QPoint(47, 31));
+    QVERIFY(f.FramesSettled());
+    const QImage frame = f.pctLive.Picture().image;
+    f.Release(QPoint(47, 31));
+    const QImage result = f.Work();
+    QCOMPARE(result.size(), QSize(34, 22));
+    QImage repeated(frame.size(), QImage::Format_RGB32);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            repeated.setPixel(x, y, result.pixel(x % result.width(), y % result.height()));
+    QCOMPARE(frame, repeated);
+    QCOMPARE(f.form.ScrWindow2.ChildWindow(), f.w.pctRepeat);
+    QCOMPARE(f.w.pctRepeat->Left(), 0.0f);
+    QCOMPARE(f.w.pctRepeat->Top(), 0.0f);
+    const QImage shown = f.w.pctRepeat->grab(QRect(QPoint(), frame.size()))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, repeated);
+}
+
+void LiveViewTest::inputInsideTheReleaseStartsNothing_data() {
+    QTest::addColumn<QString>("input");
+    QTest::newRow("arrow key") << QStringLiteral("key");
+    QTest::newRow("a click") << QStringLiteral("click");
+}
+
+// Input that arrives while the release makes its pattern (in the command's
+// event step) starts no second copy: the release's result and its two steps
+// are what the user makes by hand, and a key does not move the selection.
+void LiveViewTest::inputInsideTheReleaseStartsNothing() {
+    QFETCH(QString, input);
+    Window hand(false, source_), live(true, source_);
+    Drag(hand, QPoint(10, 10), QPoint(30, 30));
+    hand.Release(QPoint(30, 30));
+    hand.Choose(Kind::Prismule);
+
+    Drag(live, QPoint(10, 10), QPoint(30, 30));
+    bool delivered = false;
+    QTimer::singleShot(0, &live.form, [&] {
+        delivered = true;
+        if (input == QLatin1String("key")) {
+            QTest::keyClick(&live.form, Qt::Key_Right);
+        } else {
+            live.Press(QPoint(50, 50));
+            live.Release(QPoint(50, 50));
+        }
+    });
+    live.Release(QPoint(30, 30));
+    QVERIFY(delivered);
+    if (input == QLatin1String("key")) QCOMPARE(live.Selection(), QRect(10, 10, 20, 20));
+    QCOMPARE(live.Work(), hand.Work());
+    QCOMPARE(live.WorkBox(), hand.WorkBox());
+    QVERIFY(LaidOut(live.form.ScrWindow2));
+    live.w.mnuChangeUndo->trigger();
+    QCOMPARE(live.Work(), source_.copy(10, 10, 20, 20));
+    live.w.mnuChangeUndo->trigger();
+    QVERIFY(live.Work().isNull());
+    emit live.w.mnuChange->aboutToShow();
+    QVERIFY(!live.w.mnuChangeUndo->isEnabled());
 }
 
 QTEST_MAIN(LiveViewTest)
