@@ -138,6 +138,7 @@ LiveFrameRequest LiveView::RequestForSelection() {
         request.source = request.source.convertToFormat(QImage::Format_RGB32);
     request.motif = request.source.rect();
     copy_->SetPicture({});
+    copy_->ReleaseDrawing();
     return request;
 }
 

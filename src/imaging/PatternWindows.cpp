@@ -66,12 +66,15 @@ void CopyRuns(const std::vector<Run>& runs, const std::uint32_t* in, std::uint32
     }
 }
 
-// Rows and columns of the transposed reads, a block at a time.
+// Rows of the folded reads, a band at a time, and how many columns ahead
+// their lines are asked for: each comes from a row of its own, which no
+// prefetcher foresees.
 constexpr int kBlock = 32;
+constexpr int kAhead = 8;
 
 // A pane's few rows are worth sharing between threads even though they are
 // small: the weight tells the pool so.
-constexpr std::int64_t kRowWeight = 4;
+constexpr std::int64_t kRowWeight = 1;
 
 template <class Band>
 void ForEachRow(const Pixels& destination, int step, const Band& band) {
@@ -101,10 +104,11 @@ void RenderTilePatternWindow(ConstPixels motif, QPoint topLeft, Pixels destinati
 }
 
 // As the tile, but above the diagonal of the motif's top-left square pixel
-// (x, y) shows (y, x): motif column y read downwards. Those pixels are read
-// a block at a time, each motif row's few pixels at once into a small tile:
-// reading the column itself would touch rows a power of two apart (a picture
-// 16384 wide), which share few cache sets and evict one another.
+// (x, y) shows (y, x): motif column y read downwards. Those pixels are
+// written a band of rows at a time: for each window column, the band's few
+// pixels of motif row x are read at once, so each line of the motif is read
+// once (rows of a picture 16384 wide lie a power of two apart, share few
+// cache sets and would evict one another if read a column at a time).
 void RenderMirrorPatternWindow(ConstPixels motif, QPoint topLeft, Pixels destination) {
     if (Empty(motif, destination)) return;
     const int square = std::min(motif.width, motif.height);
@@ -112,35 +116,35 @@ void RenderMirrorPatternWindow(ConstPixels motif, QPoint topLeft, Pixels destina
     const std::vector<int> columns = FoldedRange(topLeft.x(), destination.width, motif.width);
     const std::vector<int> rows = FoldedRange(topLeft.y(), destination.height, motif.height);
     ForEachRow(destination, kBlock, [&](int bandsFirst, int bandsLast) {
-        std::uint32_t tile[kBlock][kBlock];
         for (int first = bandsFirst; first < bandsLast; first += kBlock) {
             const int last = std::min(bandsLast, first + kBlock);
-            for (int j = first; j < last; ++j)
-                CopyRuns(runs, motif.Row(rows[static_cast<std::size_t>(j)]), destination.Row(j));
-            for (int i0 = 0; i0 < destination.width; i0 += kBlock) {
-                const int i1 = std::min(destination.width, i0 + kBlock);
-                bool any = false;
-                for (int i = i0; i < i1; ++i) {
-                    const int x = columns[static_cast<std::size_t>(i)];
-                    if (x >= square) continue;
-                    const std::uint32_t* row = motif.Row(x);
-                    for (int j = first; j < last; ++j) {
-                        const int y = rows[static_cast<std::size_t>(j)];
-                        if (x > y) {
-                            tile[i - i0][j - first] = row[y];
-                            any = true;
-                        }
+            const int count = last - first;
+            int ys[kBlock];
+            std::uint32_t* outs[kBlock];
+            int lowest = square;
+            for (int k = 0; k < count; ++k) {
+                ys[k] = rows[static_cast<std::size_t>(first + k)];
+                outs[k] = destination.Row(first + k);
+                lowest = std::min(lowest, ys[k]);
+                CopyRuns(runs, motif.Row(ys[k]), outs[k]);
+            }
+            // Columns at or left of the band's highest row, or right of the
+            // square, show no folded pixel.
+            if (lowest >= square) continue;
+            for (int i = 0; i < destination.width; ++i) {
+                if (i + kAhead < destination.width) {
+                    const int ahead = columns[static_cast<std::size_t>(i + kAhead)];
+                    if (ahead > lowest && ahead < square) {
+                        const std::uint32_t* line = motif.Row(ahead) + lowest;
+                        __builtin_prefetch(line);
+                        __builtin_prefetch(line + kBlock - 1);
                     }
                 }
-                if (!any) continue;
-                for (int j = first; j < last; ++j) {
-                    const int y = rows[static_cast<std::size_t>(j)];
-                    std::uint32_t* out = destination.Row(j);
-                    for (int i = i0; i < i1; ++i) {
-                        const int x = columns[static_cast<std::size_t>(i)];
-                        if (x > y && x < square) out[i] = tile[i - i0][j - first];
-                    }
-                }
+                const int x = columns[static_cast<std::size_t>(i)];
+                if (x <= lowest || x >= square) continue;
+                const std::uint32_t* row = motif.Row(x);
+                for (int k = 0; k < count; ++k)
+                    if (x > ys[k]) outs[k][i] = row[ys[k]];
             }
         }
     });

@@ -111,6 +111,7 @@ private slots:
     void arrowKeysWithTheViewOnMakeThePattern();
     void statusBarTellsTheSelectionAndThePattern();
     void dragWithTheRepeatedViewShowsTheRepeatedPattern();
+    void pictureWithTransparencyShowsWhatTheReleaseMakes();
     void inputInsideTheReleaseStartsNothing_data();
     void inputInsideTheReleaseStartsNothing();
 
@@ -404,6 +405,23 @@ void LiveViewTest::dragWithTheRepeatedViewShowsTheRepeatedPattern() {
                              .toImage()
                              .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown, repeated);
+}
+
+// A picture with transparent pixels is copied drawn over the work pane's
+// background; the frame shows the same pixels.
+void LiveViewTest::pictureWithTransparencyShowsWhatTheReleaseMakes() {
+    QImage translucent(60, 50, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < translucent.height(); ++y)
+        for (int x = 0; x < translucent.width(); ++x)
+            translucent.setPixelColor(x, y, QColor(4 * x, 5 * y, 90, (x * 37 + y * 11) % 256));
+    Window f(true, translucent);
+    f.w.mnuEditRectangle->trigger();
+    Drag(f, QPoint(3, 4), QPoint(41, 29));
+    QVERIFY(f.FramesSettled());
+    const QImage frame = f.pctLive.Picture().image;
+    f.Release(QPoint(41, 29));
+    QCOMPARE(f.Work().size(), QSize(76, 50));
+    QCOMPARE(frame, TopLeftWindow(f.Work(), frame.size(), f.w.Picture2m->BackColor().rgb()));
 }
 
 void LiveViewTest::inputInsideTheReleaseStartsNothing_data() {
