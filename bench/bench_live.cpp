@@ -13,10 +13,11 @@
 // release refuses them, but the drag shows them all the same).
 // LastMoveToFinal/<kind>/<side>: in the window with the live view on, from
 // the last move of a drag (its frame begun) to the final picture in the work
-// pane: the release and the end of the frame in flight. full_ms is the same
-// copy and command made by hand in a window with the view off, frame_ms the
-// frame of that move alone; x_frames is (total - full) / frame, what the live
-// view adds to the full result, in frames.
+// pane: the release and the end of the frame in flight; median_ms is its
+// median. full_ms is the median of the same copy and command made by hand in
+// the same window with the view off, frame_ms of the frame of that move alone;
+// x_frames is (median - full) / frame, what the live view adds to the full
+// result, in frames. The three alternate, so a busy machine slows them alike.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -132,14 +134,28 @@ struct Window {
     }
 };
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 void BM_LastMoveToFinal(benchmark::State& state, Kind kind) {
     const int side = int(state.range(0));
     const QImage source = bench::TestPicture(side + 16, side + 16);
     QTemporaryDir folder;
     settings::SetSettingsFilePathForTesting(folder.filePath("prismule.ini"));
-    Window live(true, source, kind), hand(false, source, kind);
+    // One window for both roads, so they meet the same memory and panes:
+    // the road by hand with the view switched off.
+    Window live(true, source, kind);
+    Window& hand = live;
+    QAction* liveItem = live.form.findChild<QAction*>("mnuViewLive");
     const QPoint from(8, 8), to(8 + side, 8 + side);
-    double totals = 0, fulls = 0, frames = 0;
+    std::vector<double> totals, fulls, frames;
+    // Undone, a step's pictures go with the next step: the windows' history
+    // holds two results at most, not a run of them.
+    const auto undoBoth = [](Window& window) {
+        for (int k = 0; k < 2; ++k) window.form.findChild<QAction*>("mnuChangeUndo")->trigger();
+    };
     for (auto _ : state) {
         live.Send(QEvent::MouseButtonPress, from);
         live.Send(QEvent::MouseMove, (from + to) / 2);
@@ -154,18 +170,21 @@ void BM_LastMoveToFinal(benchmark::State& state, Kind kind) {
         const bool settled = QTest::qWaitFor([&] { return live.frames->Idle(); });
         const double total = bench::Seconds(start, bench::Clock::now());
         state.SetIterationTime(total);
-        totals += total;
+        totals.push_back(total);
         // The release drops the frame of the last move when it was not begun.
         if (!settled || live.frames->Made() > made + 1)
             state.SkipWithError("more than the last move's frame was made");
 
+        undoBoth(live);
+        liveItem->trigger();
         hand.Send(QEvent::MouseButtonPress, from);
         hand.Send(QEvent::MouseMove, to);
-        fulls += bench::Time([&] {
+        fulls.push_back(bench::Time([&] {
             hand.Send(QEvent::MouseButtonRelease, to);
             hand.Choose(kind);
-        });
-        frames += bench::Time([&] {
+        }));
+        liveItem->trigger();
+        frames.push_back(bench::Time([&] {
             app::RenderLiveFrame({.source = source,
                                   .motif = QRect(from, QSize(side, side)),
                                   .pattern = kind.pattern,
@@ -173,12 +192,14 @@ void BM_LastMoveToFinal(benchmark::State& state, Kind kind) {
                                   .size = kPane,
                                   .repeated = false,
                                   .background = 0});
-        });
+        }));
+        undoBoth(hand);
     }
     settings::SetSettingsFilePathForTesting(QString());
-    bench::SetMilliseconds(state, "full_ms", fulls);
-    bench::SetMilliseconds(state, "frame_ms", frames);
-    state.counters["x_frames"] = (totals - fulls) / frames;
+    state.counters["median_ms"] = Median(totals) * 1e3;
+    state.counters["full_ms"] = Median(fulls) * 1e3;
+    state.counters["frame_ms"] = Median(frames) * 1e3;
+    state.counters["x_frames"] = (Median(totals) - Median(fulls)) / Median(frames);
 }
 
 }  // namespace
@@ -211,7 +232,7 @@ int main(int argc, char** argv) {
             ->Arg(4096)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(8);
+            ->Iterations(15);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
