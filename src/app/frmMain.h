@@ -68,7 +68,7 @@ private:
     void ApplyMenuStates();
     void ConnectControls();
     selection::Rubberband Selection();
-    painter::LateSaveReport LateSaveReporter();
+    painter::EditorHooks EditorSaveHooks();
     // `result` as it is; when done, the dialogs start in the folder of `path`
     // from now on (the save dialog's when `saved`, else the open dialog's).
     surface::Result Remembered(surface::Result result, const QString& path, bool saved);
@@ -180,8 +180,6 @@ private:
     std::unique_ptr<RepeatedView> repeatedView_;
     std::unique_ptr<LiveView> liveView_;
     bool clipboardHoldsPicture_ = false;
-    // Set while a release with the live view on copies and makes its pattern.
-    bool copyingSelection_ = false;
     bool loaded_ = false;
 };
 
