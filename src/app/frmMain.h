@@ -16,6 +16,7 @@
 #include "imaging/Turns.h"
 #include "painter/LateSaveWatch.h"
 #include "selection/SelectionControls.h"
+#include "surface/Clipboard.h"
 #include "surface/MousePointer.h"
 #include "viewport/clsScrWindow.h"
 
@@ -50,7 +51,8 @@ public:
     int MousePointer() const { return pointer_.MousePointer(); }
     void SetMousePointer(int value) { pointer_.SetMousePointer(value); }
 
-    // What the command line asked for, run once the window shows.
+    // What the command line asked for, run once the window shows; before
+    // it, why the user's own settings file was not read, if it was not.
     void OpenAtStart(const StartArguments& start);
 
     // Members.
@@ -179,7 +181,9 @@ private:
     WorkHistory history_;
     std::unique_ptr<RepeatedView> repeatedView_;
     std::unique_ptr<LiveView> liveView_;
-    bool clipboardHoldsPicture_ = false;
+    // Whether the clipboard offers a picture, found out without waiting on
+    // the program that holds it.
+    surface::ClipboardOffers clipboardOffers_;
     bool loaded_ = false;
 };
 
