@@ -156,6 +156,9 @@ void frmMain::CreateControls() {
     pctRepeat->setObjectName(QStringLiteral("pctRepeat"));
     pctRepeat->SetVisible(false);
 
+    pctLive = box(Picture2m, "pctLive", plain, 0, 0, 1, 1);
+    pctLive->SetVisible(false);
+
     for (PictureBox* pane :
          {Picture1m, Picture1, Picture2m, Picture2, static_cast<PictureBox*>(pctRepeat)})
         pane->SetAcceptsControlDrops(true);
@@ -244,6 +247,8 @@ void frmMain::CreateMenus() {
     mnuView = menu("mnuView", u"表示", nullptr);
     mnuViewRepeat = checkable(
         item(mnuView, "mnuViewRepeat", u"並べて表示", &frmMain::mnuViewRepeat_Click), false);
+    mnuViewLive = checkable(
+        item(mnuView, "mnuViewLive", u"ﾄﾞﾗｯｸﾞ中も模様を表示", &frmMain::mnuViewLive_Click), false);
 
     mnuOption = menu("mnuOption", u"ｵﾌﾟｼｮﾝ", nullptr);
     mnuOptionSetting =
@@ -269,6 +274,22 @@ void frmMain::CreateMenus() {
     keys(mnuChangeTile, {ctrl | Qt::Key_T});
     keys(mnuTurnChild[0], {ctrl | Qt::Key_R});
     keys(mnuTurnChild[2], {ctrl | shift | Qt::Key_R});
+
+    // The arrow keys move the selection, with Shift ten pixels at a time.
+    const auto arrow = [this](Qt::Key key, float dx, float dy) {
+        for (const int step : {1, 10}) {
+            auto* action = new QAction(this);
+            action->setObjectName(QStringLiteral("actSelectionMove"));
+            action->setShortcut(step == 1 ? QKeySequence(key) : QKeySequence(Qt::SHIFT | key));
+            connect(action, &QAction::triggered, this,
+                    [this, dx, dy, step] { Selection_KeyMove(dx * step, dy * step); });
+            addAction(action);
+        }
+    };
+    arrow(Qt::Key_Left, -1, 0);
+    arrow(Qt::Key_Right, 1, 0);
+    arrow(Qt::Key_Up, 0, -1);
+    arrow(Qt::Key_Down, 0, 1);
 }
 
 void frmMain::ApplyMenuStates() {
@@ -355,6 +376,11 @@ void frmMain::Form_Load() {
     repeatedView_ = std::make_unique<RepeatedView>(*Picture2, *pctRepeat, ScrWindow2);
     mnuViewRepeat->setChecked(settings::ReadRepeatedView());
     repeatedView_->SetOn(mnuViewRepeat->isChecked());
+    liveView_ = std::make_unique<LiveView>(*this, *Picture1, *Shape1, ScrWindow2, *pctLive,
+                                           *Picture2, *repeatedView_);
+    liveView_->SetPattern({}, [this] { mnuChangePrismule_Click(); });
+    mnuViewLive->setChecked(settings::ReadLiveView());
+    liveView_->SetOn(mnuViewLive->isChecked());
     clipboardOffers_.Ask();
     AfterCommand();
     loaded_ = true;
@@ -405,6 +431,7 @@ void frmMain::AfterCommand() {
         const QString told = std::exchange(foldersNotKept_, QString());
         commands_.Report(surface::Result::Refused(surface::Refusal::NotWritten, told));
     }
+    if (liveView_) liveView_->ShowStatus();
 }
 
 void frmMain::mnuFileExit_Click() { close(); }
@@ -484,6 +511,8 @@ void frmMain::Picture1_MoveOnlyDrop() {
 }
 
 void frmMain::mnuChangePrismule_Click() {
+    liveView_->SetPattern({.command = imaging::ShownPattern::Command::MirrorPattern},
+                          [this] { mnuChangePrismule_Click(); });
     commands_.Run({.needs = Picture2,
                    .busy = true,
                    .layOut = &ScrWindow2,
@@ -492,6 +521,8 @@ void frmMain::mnuChangePrismule_Click() {
 }
 
 void frmMain::mnuChangeTile_Click() {
+    liveView_->SetPattern({.command = imaging::ShownPattern::Command::TilePattern},
+                          [this] { mnuChangeTile_Click(); });
     commands_.Run({.needs = Picture2,
                    .busy = true,
                    .layOut = &ScrWindow2,
@@ -591,24 +622,72 @@ void frmMain::mnuViewRepeat_Click() {
     commands_.Run({}, [on] { return settings::KeepRepeatedView(on); });
 }
 
+// As the repeated view: kept for the next start.
+void frmMain::mnuViewLive_Click() {
+    const bool on = mnuViewLive->isChecked();
+    liveView_->SetOn(on);
+    commands_.Run({}, [on] { return settings::KeepLiveView(on); });
+}
+
 void frmMain::mnuEditSquare_Click() { CheckOneOf(*mnuEditSquare, *mnuEditRectangle); }
 void frmMain::mnuEditRectangle_Click() { CheckOneOf(*mnuEditRectangle, *mnuEditSquare); }
 
 void frmMain::Picture1_MouseDown(int button, int, float x, float y) {
     selection::BeginSelection(Selection(), button, x, y);
+    if (button == 1) liveView_->FollowDrag();
 }
 
 void frmMain::Picture1_MouseMove(int button, int, float x, float y) {
     selection::ExtendSelection(Selection(), button, x, y, mnuEditSquare->isChecked());
+    if (button == 1 && StartX >= 0) liveView_->FollowDrag();
 }
 
 // Every release copies the rectangle, and the work pane is laid out again.
 void frmMain::Picture1_MouseUp(int button, int, float, float) {
+    if (liveView_->IsOn()) {
+        CopyWithLivePattern(button);
+        return;
+    }
     const CommandPolicy policy{
         .layOut = &ScrWindow2, .layOutAlways = true, .records = WorkCommand::RegionCopy};
     commands_.Run(policy, [this, button] {
         return selection::FinishSelection(Selection(), button, *Picture2);
     });
+}
+
+// A release or key that arrives while the pattern is made (in its event
+// step) starts no second copy: it ends a drag and nothing more.
+void frmMain::CopyWithLivePattern(int button) {
+    liveView_->EndDrag();
+    if (commands_.Running()) {
+        if (button == 1) StartX = StartY = -1;
+        return;
+    }
+    bool copied = false;
+    const CommandPolicy policy{
+        .layOut = &ScrWindow2, .layOutAlways = true, .records = WorkCommand::RegionCopy};
+    commands_.Run(policy, [this, button, &copied] {
+        surface::Result result = selection::FinishSelection(Selection(), button, *Picture2);
+        copied = result.IsDone();
+        return result;
+    });
+    liveView_->ShowStatus();
+    if (!copied) return;
+    liveView_->RunPattern();
+    ScrWindow2.hscrBar()->SetValue(0);
+    ScrWindow2.vscrBar()->SetValue(0);
+}
+
+// The rectangle is copied again as its release copies it.
+void frmMain::Selection_KeyMove(float dx, float dy) {
+    if (commands_.Running()) return;
+    if (!selection::MoveSelection(Selection(), dx, dy)) return;
+    if (liveView_->IsOn()) {
+        CopyWithLivePattern(0);
+        return;
+    }
+    commands_.Run({.layOut = &ScrWindow2, .layOutAlways = true, .records = WorkCommand::RegionCopy},
+                  [this] { return selection::FinishSelection(Selection(), 0, *Picture2); });
 }
 
 void frmMain::lblSep_MouseDown(int, int, float x, float y) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CommandRunner.h"
+#include "app/LiveView.h"
 #include "app/ProgressRunner.h"
 #include "app/RepeatedView.h"
 #include "app/StartArguments.h"
@@ -102,6 +103,7 @@ private:
     void mnuChangeUndo_Click();
     void mnuChangeRedo_Click();
     void mnuViewRepeat_Click();
+    void mnuViewLive_Click();
     void Clipboard_Change();
     // What follows every command: the states of the items that can change
     // without their menu being opened, and the repeated view.
@@ -110,6 +112,12 @@ private:
     void Picture1_MouseDown(int button, int shift, float x, float y);
     void Picture1_MouseMove(int button, int shift, float x, float y);
     void Picture1_MouseUp(int button, int shift, float x, float y);
+    // An arrow key: the shown selection moves and is copied again.
+    void Selection_KeyMove(float dx, float dy);
+    // The release with the live view on: the copy, then the command whose
+    // pattern the drag showed, each its own step; the pane shows the
+    // pattern's top-left corner.
+    void CopyWithLivePattern(int button);
 
     void lblSep_MouseDown(int button, int shift, float x, float y);
     void Picture1m_DragDrop(QObject* source, float x, float y);
@@ -128,6 +136,8 @@ private:
     surface::PictureBox* pctTmp = nullptr;
     // Stands in for Picture2 in the work pane while the view repeats it.
     surface::RepeatingPictureBox* pctRepeat = nullptr;
+    // Lies over the work pane with the pattern of a selection being dragged.
+    surface::PictureBox* pctLive = nullptr;
 
     // Menus.
     QMenu* mnuFile = nullptr;
@@ -152,6 +162,7 @@ private:
     QAction* mnuChangeRedo = nullptr;
     QMenu* mnuView = nullptr;
     QAction* mnuViewRepeat = nullptr;
+    QAction* mnuViewLive = nullptr;
     QMenu* mnuOption = nullptr;
     QAction* mnuOptionSetting = nullptr;
     QMenu* mnuHelp = nullptr;
@@ -170,6 +181,7 @@ private:
     files::StartFolders folders_;
     WorkHistory history_;
     std::unique_ptr<RepeatedView> repeatedView_;
+    std::unique_ptr<LiveView> liveView_;
     // Whether the clipboard offers a picture, found out without waiting on
     // the program that holds it.
     surface::ClipboardOffers clipboardOffers_;

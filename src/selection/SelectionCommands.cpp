@@ -1,5 +1,6 @@
 #include "selection/SelectionCommands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "imaging/CopySelection.h"
@@ -58,6 +59,21 @@ surface::Result FinishSelection(const Rubberband& band, int button, surface::Pic
         band.StartY = -1;
     }
     return copied;
+}
+
+bool MoveSelection(const Rubberband& band, float dx, float dy) {
+    surface::SelectionShape& shape = band.outline;
+    if (band.StartX >= 0 || !shape.Visible() || band.source.Picture().IsEmpty()) return false;
+    // A rectangle wider than the picture (kept from a larger one) stays at
+    // the left edge.
+    const auto moved = [](float at, float by, float side, float room) {
+        return std::max(0.0f, std::min(at + by, room - side));
+    };
+    const float left = moved(shape.Left(), dx, shape.Width(), band.source.ScaleWidth());
+    const float top = moved(shape.Top(), dy, shape.Height(), band.source.ScaleHeight());
+    if (left == shape.Left() && top == shape.Top()) return false;
+    shape.Move(left, top, shape.Width(), shape.Height());
+    return true;
 }
 
 surface::Result SelectAll(const Rubberband& band, surface::PictureBox& work) {

@@ -20,6 +20,10 @@ void ExtendSelection(const Rubberband& band, int buttons, float x, float y, bool
 // mdlBitmap::CopySelection); a left release also ends the drag.
 surface::Result FinishSelection(const Rubberband& band, int button, surface::PictureBox& work);
 
+// Moves a shown rectangle by (dx, dy), kept inside the source picture; not
+// during a drag. True when it moved; the caller copies it as a release does.
+bool MoveSelection(const Rubberband& band, float dx, float dy);
+
 // Selects and copies the whole source picture; a drag in progress keeps its
 // anchor.
 surface::Result SelectAll(const Rubberband& band, surface::PictureBox& work);

@@ -11,18 +11,15 @@ namespace {
 
 QString ValueOf(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
-}  // namespace
-
-bool ReadRepeatedView() {
-    return mdlIni::ReadIniString(SettingsFilePath(), kViewSection, kRepeatedViewKey, QString()) ==
-           ValueOf(true);
+bool ReadFlag(QLatin1String key) {
+    return mdlIni::ReadIniString(SettingsFilePath(), kViewSection, key, QString()) == ValueOf(true);
 }
 
-surface::Result KeepRepeatedView(bool on) {
-    if (ReadRepeatedView() == on) return surface::Result::NothingToDo();
+surface::Result KeepFlag(QLatin1String key, bool on) {
+    if (ReadFlag(key) == on) return surface::Result::NothingToDo();
     const QString file = SettingsFileForWriting();
     QString reason;
-    if (mdlIni::WriteIniString(file, kViewSection, kRepeatedViewKey, ValueOf(on), &reason) != 0)
+    if (mdlIni::WriteIniString(file, kViewSection, key, ValueOf(on), &reason) != 0)
         return surface::Result::Done();
     return surface::Result::Refused(
         surface::Refusal::NotWritten,
@@ -30,5 +27,13 @@ surface::Result KeepRepeatedView(bool on) {
                        "この設定はﾌﾟﾛｸﾞﾗﾑを終了するまでの間だけ有効です。")
             .arg(QDir::toNativeSeparators(file), reason));
 }
+
+}  // namespace
+
+bool ReadRepeatedView() { return ReadFlag(kRepeatedViewKey); }
+surface::Result KeepRepeatedView(bool on) { return KeepFlag(kRepeatedViewKey, on); }
+
+bool ReadLiveView() { return ReadFlag(kLiveViewKey); }
+surface::Result KeepLiveView(bool on) { return KeepFlag(kLiveViewKey, on); }
 
 }  // namespace settings

@@ -10,6 +10,8 @@ namespace settings {
 // file (SettingsFilePath) in a section of its own, for the next start.
 inline constexpr QLatin1String kViewSection("View");
 inline constexpr QLatin1String kRepeatedViewKey("Repeat");
+// Whether a selection drag shows its pattern as it goes (app/LiveView.h).
+inline constexpr QLatin1String kLiveViewKey("Live");
 
 // What an earlier run kept: on for "1", off for anything else or nothing.
 bool ReadRepeatedView();
@@ -18,5 +20,9 @@ bool ReadRepeatedView();
 // Refused (NotWritten) when the settings file cannot be written; the choice
 // then holds only for this run, which the message says.
 surface::Result KeepRepeatedView(bool on);
+
+// The same pair for the live view: off unless an earlier run kept it on.
+bool ReadLiveView();
+surface::Result KeepLiveView(bool on);
 
 }  // namespace settings

@@ -582,6 +582,52 @@ def repeated_view_road(ctx):
     exit_through_menu(app)
 
 
+def live_view_road(ctx):
+    """With the live view on, the work pane shows the pattern of the
+    rectangle under the mouse while the button is still held, follows the
+    mouse, and keeps that pattern once the button is let go; an arrow key
+    moves the selection a pixel and the pattern follows; the undo takes the
+    pattern back to the copy. The choice is kept in the settings file."""
+    app = ctx.start()
+    source = source_picture()
+    origin = open_picture(ctx, app, source, "source.bmp")
+    app.choose("mnuView", "mnuViewLive")
+    ox, oy = origin
+    xs.move(ox + 10, oy + 12)
+    xs.press()
+    try:
+        for x, y in [(20, 22), (35, 37), (50, 52)]:
+            xs.move(ox + x, oy + y)
+        first = expected.mirror_pattern(expected.crop(source, 10, 12, 40, 40))
+        xs.wait_until(lambda: app.find_picture(first, "work"),
+                      "the mirror pattern of the 40 x 40 square while the button is held")
+        app.shot("live-view-drag.png")
+        xs.move(ox + 60, oy + 62)
+        second = expected.mirror_pattern(expected.crop(source, 10, 12, 50, 50))
+        xs.wait_until(lambda: app.find_picture(second, "work"),
+                      "the pattern to follow the mouse to the 50 x 50 square")
+    finally:
+        xs.release()
+    app.has_work = True
+    app.can_undo = True
+    corner = xs.wait_until(lambda: app.find_picture(second, "work"),
+                           "the pattern of the 50 x 50 square once the button is let go")
+    if read_setting(app.settings_file, "view", "live") != "1":
+        raise Failure("the settings file does not keep the live view: "
+                      f"Live = {read_setting(app.settings_file, 'view', 'live')!r} in [View]")
+
+    xs.focus(app.window)
+    xs.keys("Right")
+    moved = expected.crop(source, 11, 12, 50, 50)
+    xs.wait_until(lambda: app.find_picture(expected.mirror_pattern(moved), "work") == corner,
+                  "the pattern of the square moved a pixel right, after the Right key")
+    app.shot("live-view-moved.png")
+    xs.keys("ctrl+z")
+    xs.wait_until(lambda: app.find_picture(moved, "work") == corner,
+                  "the copy of the moved square after Ctrl+Z")
+    exit_through_menu(app)
+
+
 def undo_clipboard_png_road(ctx):
     """The mirror pattern taken back and made again with the keys, copied
     and pasted through the system clipboard into the source pane, and
@@ -737,5 +783,6 @@ CASES = {
     "start_with_file": start_with_file,
     "repeated_view_road": repeated_view_road,
     "undo_clipboard_png_road": undo_clipboard_png_road,
+    "live_view_road": live_view_road,
     "repeated_turn_keys": repeated_turn_keys,
 }

@@ -26,7 +26,7 @@ MENUS = [
                  "mnuEditCopy", "mnuEditPaste"]),
     ("mnuChange", ["mnuChangePrismule", "mnuChangeTile", None] +
      [f"mnuTurnChild{i}" for i in range(6)] + [None, "mnuChangeUndo", "mnuChangeRedo"]),
-    ("mnuView", ["mnuViewRepeat"]),
+    ("mnuView", ["mnuViewRepeat", "mnuViewLive"]),
     ("mnuOption", ["mnuOptionSetting"]),
     ("mnuHelp", ["mnuHelpVersion"]),
 ]

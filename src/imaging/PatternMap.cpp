@@ -1,0 +1,199 @@
+#include "imaging/PatternMap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/PatternRegions.h"
+#include "imaging/RowAndBlockCopies.h"
+#include "system/ParallelRows.h"
+
+namespace imaging {
+
+using regions::kFractionBits;
+using regions::kOne;
+
+// Cell columns [begin, end) of one cell row lie in region `region`.
+struct PatternMap::Run {
+    int begin, end;
+    int region;
+};
+
+namespace {
+
+using Pixel = std::uint32_t;
+
+// d > 0.
+std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
+    const std::int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+std::int64_t CeilDiv(std::int64_t n, std::int64_t d) {
+    const std::int64_t q = n / d;
+    return (n % d != 0 && n > 0) ? q + 1 : q;
+}
+
+int FloorMod(std::int64_t value, int modulus) {
+    const std::int64_t r = value % modulus;
+    return static_cast<int>(r < 0 ? r + modulus : r);
+}
+
+bool Holds(const PatternMap::Side& side, std::int64_t x2, std::int64_t y2) {
+    const std::int64_t value = side.a * x2 + side.b * y2 + side.c;
+    return side.strict ? value > 0 : value >= 0;
+}
+
+int Whole(std::int64_t fixed) { return static_cast<int>(fixed >> kFractionBits); }
+
+// Where a move that fell just outside the motif (a sampled centre on the
+// fundamental sector's edge) is held.
+int Held(int value, int size) { return std::clamp(value, 0, size - 1); }
+
+}  // namespace
+
+PatternMap::PatternMap(PatternKind kind, QSize motif, int wedges)
+    : kind_(kind),
+      motif_(motif),
+      wedges_(std::clamp(wedges, kFewestWedges, kMostWedges)),
+      cell_(0, 0) {
+    if (motif.isEmpty()) return;
+    regions::Cut cut = InfoOf(kind).exact ? regions::ExactCut(kind, motif)
+                                          : regions::SampledCut(kind, motif, wedges_);
+    cell_ = cut.cell;
+    regions_ = std::move(cut.regions);
+}
+
+QPoint PatternMap::SourceOf(int x, int y) const {
+    if (cell_.isEmpty()) return {0, 0};
+    const int cx = FloorMod(x, cell_.width()), cy = FloorMod(y, cell_.height());
+    const std::int64_t x2 = 2 * std::int64_t(cx) + 1, y2 = 2 * std::int64_t(cy) + 1;
+    for (const Region& region : regions_) {
+        if (cy < region.firstRow || cy >= region.endRow) continue;
+        if (!std::all_of(region.sides.begin(), region.sides.end(),
+                         [&](const Side& side) { return Holds(side, x2, y2); }))
+            continue;
+        const Move& m = region.move;
+        return {Held(Whole(m.ux * x2 + m.uy * y2 + m.u0), motif_.width()),
+                Held(Whole(m.vx * x2 + m.vy * y2 + m.v0), motif_.height())};
+    }
+    return {0, 0};  // the regions cover the cell: not reached
+}
+
+// Each side a * (2x + 1) + b * Y2 + c >= 0 is a bound on x; the region's run
+// in the row is where all of them hold.
+void PatternMap::RowRuns(int cellRow, std::vector<Run>& runs) const {
+    runs.clear();
+    const std::int64_t y2 = 2 * std::int64_t(cellRow) + 1, width = cell_.width();
+    for (std::size_t r = 0; r < regions_.size(); ++r) {
+        const Region& region = regions_[r];
+        if (cellRow < region.firstRow || cellRow >= region.endRow) continue;
+        std::int64_t begin = 0, end = width;
+        for (const Side& side : region.sides) {
+            const std::int64_t slope = 2 * side.a, base = side.a + side.b * y2 + side.c;
+            if (slope > 0) {
+                begin = std::max(begin,
+                                 side.strict ? FloorDiv(-base, slope) + 1 : CeilDiv(-base, slope));
+            } else if (slope < 0) {
+                end =
+                    std::min(end, side.strict ? CeilDiv(base, -slope) : FloorDiv(base, -slope) + 1);
+            } else if (side.strict ? base <= 0 : base < 0) {
+                end = begin;
+            }
+            if (begin >= end) break;
+        }
+        if (begin < end) runs.push_back({int(begin), int(end), int(r)});
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.begin < b.begin; });
+}
+
+namespace {
+
+// count pixels of one region's run, from cell pixel (x, y) on.
+void FillRun(const PatternMap::Move& m, int x, int y, const kernels::ConstPixels& motif, Pixel* out,
+             int count) {
+    const std::int64_t x2 = 2 * std::int64_t(x) + 1, y2 = 2 * std::int64_t(y) + 1;
+    std::int64_t u = m.ux * x2 + m.uy * y2 + m.u0, v = m.vx * x2 + m.vy * y2 + m.v0;
+    const std::int64_t du = 2 * m.ux, dv = 2 * m.vx;
+    const int u0 = Whole(u), v0 = Whole(v);
+    const int u1 = Whole(u + (count - 1) * du), v1 = Whole(v + (count - 1) * dv);
+    const bool inside = std::min(u0, u1) >= 0 && std::max(u0, u1) < motif.width &&
+                        std::min(v0, v1) >= 0 && std::max(v0, v1) < motif.height;
+    if (inside && dv == 0 && du == kOne) {
+        std::memcpy(out, motif.Row(v0) + u0, std::size_t(count) * sizeof(Pixel));
+    } else if (inside && dv == 0 && du == -kOne) {
+        kernels::parts::ReverseRow(out, motif.Row(v0) + u1, count, false);
+    } else if (inside && du == 0 && (dv == kOne || dv == -kOne)) {
+        const Pixel* from = motif.Row(v0) + u0;
+        const std::ptrdiff_t step = dv > 0 ? motif.stride : -motif.stride;
+        for (int k = 0; k < count; ++k, from += step) out[k] = *from;
+    } else if (inside) {
+        for (int k = 0; k < count; ++k, u += du, v += dv) out[k] = motif.Row(Whole(v))[Whole(u)];
+    } else {
+        for (int k = 0; k < count; ++k, u += du, v += dv)
+            out[k] = motif.Row(Held(Whole(v), motif.height))[Held(Whole(u), motif.width)];
+    }
+}
+
+}  // namespace
+
+void PatternMap::FillRow(const std::vector<Run>& runs, int cellRow, int cellColumn,
+                         const kernels::ConstPixels& motif, Pixel* out, int count) const {
+    while (count > 0) {
+        // The first run that begins after cellColumn, and the one before it.
+        const auto next =
+            std::upper_bound(runs.begin(), runs.end(), cellColumn,
+                             [](int column, const Run& r) { return column < r.begin; });
+        int n = 0;
+        if (next != runs.begin() && std::prev(next)->end > cellColumn) {
+            const Run& run = *std::prev(next);
+            n = std::min(count, run.end - cellColumn);
+            FillRun(regions_[run.region].move, cellColumn, cellRow, motif, out, n);
+        } else {
+            // Not reached: the regions cover the cell. Shown as SourceOf
+            // shows it.
+            n = std::min(count, (next == runs.end() ? cell_.width() : next->begin) - cellColumn);
+            std::fill(out, out + n, motif.Row(0)[0]);
+        }
+        out += n;
+        count -= n;
+        cellColumn += n;
+        if (cellColumn >= cell_.width()) cellColumn = 0;
+    }
+}
+
+void PatternMap::Render(kernels::ConstPixels motif, QPoint topLeft,
+                        kernels::Pixels destination) const {
+    if (cell_.isEmpty() || destination.width <= 0 || destination.height <= 0) return;
+    // Bands of rows, cut into columns, so that what a turned or sampled run
+    // reads of the motif stays in the caches while the band uses it.
+    constexpr int kBand = 32, kColumns = 256;
+    sys::ParallelRows(
+        destination.height, std::int64_t(destination.width) * 4,
+        [&](int first, int last) {
+            std::vector<Run> rows[kBand];
+            int cellRows[kBand];
+            for (int band = first; band < last; band += kBand) {
+                const int count = std::min(kBand, last - band);
+                for (int r = 0; r < count; ++r) {
+                    cellRows[r] = FloorMod(std::int64_t(topLeft.y()) + band + r, cell_.height());
+                    RowRuns(cellRows[r], rows[r]);
+                }
+                for (int c = 0; c < destination.width; c += kColumns) {
+                    const int n = std::min(kColumns, destination.width - c);
+                    const int cellColumn = FloorMod(std::int64_t(topLeft.x()) + c, cell_.width());
+                    for (int r = 0; r < count; ++r)
+                        FillRow(rows[r], cellRows[r], cellColumn, motif,
+                                destination.Row(band + r) + c, n);
+                }
+            }
+        },
+        kBand);
+}
+
+kernels::ConstPixels Part(kernels::ConstPixels picture, QRect rect) {
+    return {picture.bits + picture.stride * rect.y() + rect.x(), picture.stride, rect.width(),
+            rect.height()};
+}
+
+}  // namespace imaging
