@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLayout>
@@ -10,20 +11,28 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <optional>
 
 #include "app/MenuStates.h"
+#include "app/PatternGallery.h"
 #include "app/ShortcutGate.h"
 #include "app/SmallCommands.h"
 #include "app/StartFile.h"
+#include "app/WedgesDialog.h"
 #include "app/WorkPictureBox.h"
 #include "app/mdlSeparator.h"
 #include "files/ClipboardCommands.h"
 #include "files/FileCommands.h"
 #include "files/LoadPictureFile.h"
+#include "imaging/PatternCommands.h"
 #include "imaging/Patterns.h"
 #include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "selection/SelectionCommands.h"
+#include "settings/PatternSettings.h"
 #include "settings/RememberedFolders.h"
 #include "settings/Settings.h"
 #include "settings/ViewSettings.h"
@@ -151,6 +160,21 @@ void frmMain::CreateControls() {
     for (PictureBox* pane :
          {Picture1m, Picture1, Picture2m, Picture2, static_cast<PictureBox*>(pctRepeat)})
         pane->SetAcceptsControlDrops(true);
+
+    // The gallery: a panel right of the work pane, shown from the view menu
+    // only; the client area, and so both panes, give it room.
+    dockGallery_ = new QDockWidget(QStringLiteral("模様の一覧"), this);
+    dockGallery_->setObjectName(QStringLiteral("dockGallery"));
+    dockGallery_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    gallery_ = new PatternGallery;
+    auto* scroller = new QScrollArea;
+    scroller->setWidget(gallery_);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setMinimumWidth(gallery_->sizeHint().width() + 24);
+    dockGallery_->setWidget(scroller);
+    addDockWidget(Qt::RightDockWidgetArea, dockGallery_);
+    dockGallery_->hide();
+    connect(gallery_, &PatternGallery::Chosen, this, &frmMain::MakePattern);
 }
 
 void frmMain::CreateMenus() {
@@ -219,6 +243,18 @@ void frmMain::CreateMenus() {
     mnuChangePrismule =
         item(mnuChange, "mnuChangePrismule", u"Prismule", &frmMain::mnuChangePrismule_Click);
     mnuChangeTile = item(mnuChange, "mnuChangeTile", u"ﾀｲﾙ", &frmMain::mnuChangeTile_Click);
+    mnuChangePattern = mnuChange->addMenu(QStringLiteral("模様"));
+    mnuChangePattern->setObjectName(QStringLiteral("mnuChangePattern"));
+    mnuChangePattern->menuAction()->setObjectName(QStringLiteral("mnuChangePattern"));
+    for (const imaging::PatternKindInfo& kind : imaging::PatternKinds()) {
+        const int index = static_cast<int>(mnuPatternChild.size());
+        QAction* action = mnuChangePattern->addAction(QString::fromUtf16(kind.caption));
+        action->setObjectName(QStringLiteral("mnuPatternChild"));
+        if (kind.squareMotif)
+            action->setStatusTip(QStringLiteral("長方形の画像からは左上の正方形を使います"));
+        connect(action, &QAction::triggered, this, [this, index] { mnuPatternChild_Click(index); });
+        mnuPatternChild.push_back(action);
+    }
     separator(mnuChange, "mnuLine2");
     turn(0, u"90度回転", TurnKind::Clockwise90);
     turn(1, u"180度回転", TurnKind::Clockwise180);
@@ -236,6 +272,8 @@ void frmMain::CreateMenus() {
     mnuView = menu("mnuView", u"表示", nullptr);
     mnuViewRepeat = checkable(
         item(mnuView, "mnuViewRepeat", u"並べて表示", &frmMain::mnuViewRepeat_Click), false);
+    mnuViewGallery = checkable(
+        item(mnuView, "mnuViewGallery", u"模様の一覧", &frmMain::mnuViewGallery_Click), false);
 
     mnuOption = menu("mnuOption", u"ｵﾌﾟｼｮﾝ", nullptr);
     mnuOptionSetting =
@@ -334,6 +372,8 @@ void frmMain::Form_Load() {
     pctTmp->SetAutoSize(true);
     pctTmp->SetVisible(false);
 
+    wedges_ = std::clamp(settings::ReadPatternWedges(imaging::kDefaultWedges),
+                         imaging::kFewestWedges, imaging::kMostWedges);
     repeatedView_ = std::make_unique<RepeatedView>(*Picture2, *pctRepeat, ScrWindow2);
     mnuViewRepeat->setChecked(settings::ReadRepeatedView());
     repeatedView_->SetOn(mnuViewRepeat->isChecked());
@@ -365,6 +405,7 @@ void frmMain::mnuEdit_Click() {
 
 void frmMain::mnuChange_Click() {
     ApplyChangeMenuStates(*Picture2, *mnuChangePrismule, *mnuChangeTile, mnuTurnChild);
+    ApplyPatternMenuStates(*Picture2, *mnuChangePattern->menuAction(), mnuPatternChild);
     ApplyHistoryMenuStates(history_, *mnuChangeUndo, *mnuChangeRedo);
 }
 
@@ -379,6 +420,7 @@ void frmMain::AfterCommand() {
     ApplyHistoryMenuStates(history_, *mnuChangeUndo, *mnuChangeRedo);
     ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
     repeatedView_->Follow();
+    gallery_->Follow(Picture2->Image().image, wedges_);
 }
 
 void frmMain::mnuFileExit_Click() { close(); }
@@ -463,6 +505,35 @@ void frmMain::mnuChangeTile_Click() {
                   [this] { return mdlBitmap::MakeTilePattern(*Picture2); });
 }
 
+// The kaleidoscope asks for its number of wedges first, which is kept for the
+// next start once it has been answered.
+void frmMain::mnuPatternChild_Click(int index) {
+    const imaging::PatternKind kind = imaging::PatternKinds()[std::size_t(index)].kind;
+    if (kind != imaging::PatternKind::Kaleidoscope) {
+        MakePattern(kind);
+        return;
+    }
+    bool answered = false;
+    commands_.Run(
+        {.needs = Picture2, .busy = true, .layOut = &ScrWindow2, .records = WorkCommand::Pattern},
+        [this] {
+            const std::optional<int> wedges = AskWedges(this, wedges_);
+            return wedges ? QString::number(*wedges) : QString();
+        },
+        [this, kind, &answered](const QString& answer) {
+            wedges_ = answer.toInt();
+            answered = true;
+            return mdlBitmap::MakePattern(kind, *Picture2, wedges_);
+        });
+    if (answered) commands_.Run({}, [this] { return settings::KeepPatternWedges(wedges_); });
+}
+
+void frmMain::MakePattern(imaging::PatternKind kind) {
+    commands_.Run(
+        {.needs = Picture2, .busy = true, .layOut = &ScrWindow2, .records = WorkCommand::Pattern},
+        [this, kind] { return mdlBitmap::MakePattern(kind, *Picture2, wedges_); });
+}
+
 // The picture is repainted at once, and the work pane's bars follow its new
 // shape.
 void frmMain::mnuTurnChild_Click(int index) {
@@ -541,6 +612,9 @@ void frmMain::mnuViewRepeat_Click() {
     repeatedView_->SetOn(on);
     commands_.Run({}, [on] { return settings::KeepRepeatedView(on); });
 }
+
+// The item has checked or cleared itself.
+void frmMain::mnuViewGallery_Click() { dockGallery_->setVisible(mnuViewGallery->isChecked()); }
 
 void frmMain::mnuEditSquare_Click() { CheckOneOf(*mnuEditSquare, *mnuEditRectangle); }
 void frmMain::mnuEditRectangle_Click() { CheckOneOf(*mnuEditRectangle, *mnuEditSquare); }
