@@ -12,9 +12,11 @@
 // that sector brings it into the fundamental sector, which shows the motif at
 // its own scale from the motif's top-left corner.
 //
-// Kaleidoscope: a square of side s (even) about its centre; the fundamental
-// wedge points up from the motif's centre, 180/n degrees wide, and s is the
-// largest that keeps the wedge, out to the square's corners, on the motif.
+// Kaleidoscope: a square of side s (even) about its centre, with n turns and
+// n mirrors (one of them the vertical centre line). The fundamental wedge,
+// 180/n degrees wide, starts straight up from the motif's centre and turns
+// right; s is the largest that keeps the wedge, out to the square's corners,
+// on the motif.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -225,12 +227,13 @@ Cut HexagonalCut(PatternKind kind, QSize motif) {
 }
 
 Cut KaleidoscopeCut(QSize motif, int wedges) {
-    const PointGroup group{wedges, true, -90.0 - 90.0 / wedges};
-    // The wedge points up from the motif's centre; the square's corners lie
+    // The fundamental wedge starts straight up from the centre, so the
+    // vertical centre line is one of the mirrors.
+    const PointGroup group{wedges, true, -90.0};
+    // It turns right from the motif's centre; the square's corners lie
     // s / sqrt(2) from its centre.
     const int apexX = motif.width() / 2, apexY = motif.height() / 2;
-    const double halfAngle = Radians(90.0 / wedges);
-    const double across = std::min(apexX, motif.width() - apexX) / std::sin(halfAngle);
+    const double across = (motif.width() - apexX) / std::sin(Radians(180.0 / wedges));
     const double reach = std::min<double>(apexY, across);
     const int side = std::max(2, 2 * int(std::floor(reach * std::numbers::sqrt2 / 2.0)));
     std::vector<Region> regions;
