@@ -365,13 +365,14 @@ void PatternMapsTest::renderedWindowsEqualThePerPixelMap() {
         }
 }
 
-// Results large enough to be cut into pieces for several threads.
+// Results large enough to be cut into pieces for several threads, and (the
+// last) to be written around the caches.
 void PatternMapsTest::largeResultsAreTheSameForAnyThreadCount_data() {
     QTest::addColumn<PatternKind>("kind");
     QTest::addColumn<QSize>("motif");
     QTest::addColumn<int>("threads");
     for (const PatternKind kind : AllKinds())
-        for (const QSize& size : {QSize(517, 389), QSize(389, 601)})
+        for (const QSize& size : {QSize(517, 389), QSize(389, 601), QSize(1100, 1000)})
             for (const int threads : ThreadCounts())
                 QTest::addRow("%s %dx%d, %d threads", Symbol(kind), size.width(), size.height(),
                               threads)
