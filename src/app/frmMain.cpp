@@ -420,7 +420,8 @@ void frmMain::AfterCommand() {
     ApplyHistoryMenuStates(history_, *mnuChangeUndo, *mnuChangeRedo);
     ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
     repeatedView_->Follow();
-    gallery_->Follow(Picture2->Image().image, wedges_);
+    // The commands read the drawing; an empty picture offers nothing.
+    gallery_->Follow(Picture2->Picture().IsEmpty() ? QImage() : Picture2->Image().image, wedges_);
 }
 
 void frmMain::mnuFileExit_Click() { close(); }
