@@ -614,8 +614,27 @@ void frmMain::mnuViewRepeat_Click() {
     commands_.Run({}, [on] { return settings::KeepRepeatedView(on); });
 }
 
-// The item has checked or cleared itself.
-void frmMain::mnuViewGallery_Click() { dockGallery_->setVisible(mnuViewGallery->isChecked()); }
+// The item has checked or cleared itself. The window grows by the panel's
+// width (and to the gallery's height), as far as the screen allows, so the
+// panes keep their room; it gives that back when the panel goes.
+void frmMain::mnuViewGallery_Click() {
+    const bool on = mnuViewGallery->isChecked();
+    if (on == dockGallery_->isVisible()) return;
+    const QScreen* screen = this->screen();
+    const QSize room = screen ? screen->availableGeometry().size() : QSize(1 << 20, 1 << 20);
+    if (on) {
+        dockGallery_->show();
+        const QSize before = size();
+        const int wider = dockGallery_->sizeHint().width();
+        const int taller = std::max(0, gallery_->sizeHint().height() + 40 - Client()->height());
+        resize(std::min(room.width(), width() + wider), std::min(room.height(), height() + taller));
+        galleryGrowth_ = size() - before;
+    } else {
+        dockGallery_->hide();
+        resize(size() - galleryGrowth_);
+        galleryGrowth_ = QSize();
+    }
+}
 
 void frmMain::mnuEditSquare_Click() { CheckOneOf(*mnuEditSquare, *mnuEditRectangle); }
 void frmMain::mnuEditRectangle_Click() { CheckOneOf(*mnuEditRectangle, *mnuEditSquare); }

@@ -182,6 +182,7 @@ private:
     // The pattern family's gallery, in a panel right of the work pane.
     QDockWidget* dockGallery_ = nullptr;
     PatternGallery* gallery_ = nullptr;
+    QSize galleryGrowth_;                   // what the window grew by to show it
     int wedges_ = imaging::kDefaultWedges;  // the kaleidoscope's
     bool clipboardHoldsPicture_ = false;
     bool loaded_ = false;
