@@ -110,37 +110,58 @@ struct PhotoFile {
     explicit PhotoFile(int side) : made(QImageWriter(jpeg, "jpeg").write(Photograph(side))) {}
 };
 
+// The program's form and the toolkit's take turns at coming first; each
+// iteration is timed by the program's run. Both totals are added up.
+struct Turns {
+    double program = 0, toolkit = 0;
+
+    template <class Program, class Toolkit>
+    void Run(benchmark::State& state, Program program_ms, Toolkit toolkit_ms) {
+        int turn = 0;
+        for (auto _ : state) {
+            double run = 0;
+            for (int k = 0; k < 2; ++k) {
+                if ((turn + k) % 2 == 0) run = program_ms();
+                else toolkit += toolkit_ms();
+            }
+            ++turn;
+            state.SetIterationTime(run);
+            program += run;
+        }
+    }
+};
+
+// The photograph of `side` pixels for a bench, or the bench skipped.
+bool MadeFor(benchmark::State& state, const PhotoFile& photo) {
+    if (!photo.made) state.SkipWithError("the JPEG could not be made");
+    return photo.made;
+}
+
 void BM_Road(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const Setting setting(static_cast<int>(state.range(1)), true);
     const PhotoFile photo(side);
-    if (!photo.made) {
-        state.SkipWithError("the JPEG could not be made");
-        return;
-    }
+    if (!MadeFor(state, photo)) return;
     const QString bmp = photo.folder.filePath(QStringLiteral("pattern.bmp"));
-    double total = 0, toolkitTotal = 0, steps[4] = {}, stepTotals[4] = {};
+    double steps[4] = {}, stepTotals[4] = {};
     bool ok = true;
-    int turn = 0;
-    for (auto _ : state) {
-        double program = 0;
-        for (int k = 0; k < 2; ++k) {
-            if ((turn + k) % 2 == 0) {
-                ok = ProgramRoad(photo.jpeg, bmp, steps) && ok;
-                program = steps[0] + steps[1] + steps[2] + steps[3];
-                for (int s = 0; s < 4; ++s) stepTotals[s] += steps[s];
-            } else {
-                toolkitTotal += Time([&] { ok = ToolkitRoad(photo.jpeg, bmp) && ok; });
-            }
+    Turns turns;
+    turns.Run(
+        state,
+        [&] {
+            ok = ProgramRoad(photo.jpeg, bmp, steps) && ok;
             QFile::remove(bmp);
-        }
-        ++turn;
-        state.SetIterationTime(program);
-        total += program;
-    }
+            for (int s = 0; s < 4; ++s) stepTotals[s] += steps[s];
+            return steps[0] + steps[1] + steps[2] + steps[3];
+        },
+        [&] {
+            const double ms = Time([&] { ok = ToolkitRoad(photo.jpeg, bmp) && ok; });
+            QFile::remove(bmp);
+            return ms;
+        });
     if (!ok) state.SkipWithError("a step failed");
-    SetMilliseconds(state, "toolkit_ms", toolkitTotal);
-    state.counters["x_toolkit"] = total / toolkitTotal;
+    SetMilliseconds(state, "toolkit_ms", turns.toolkit);
+    state.counters["x_toolkit"] = turns.program / turns.toolkit;
     SetMilliseconds(state, "open_ms", stepTotals[0]);
     SetMilliseconds(state, "select_ms", stepTotals[1]);
     SetMilliseconds(state, "mirror_ms", stepTotals[2]);
@@ -151,33 +172,26 @@ void BM_Open(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const Setting setting(static_cast<int>(state.range(1)), true);
     const PhotoFile photo(side);
-    if (!photo.made) {
-        state.SkipWithError("the JPEG could not be made");
-        return;
-    }
-    double total = 0, toolkitTotal = 0;
+    if (!MadeFor(state, photo)) return;
     bool ok = true;
-    int turn = 0;
-    for (auto _ : state) {
-        double program = 0;
-        for (int k = 0; k < 2; ++k) {
-            if ((turn + k) % 2 == 0) {
-                pictures::LoadResult loaded;
-                program = Time([&] { loaded = pictures::LoadPicture(photo.jpeg); });
-                ok = ok && loaded.ok();
-            } else {
-                QImage decoded;
-                toolkitTotal += Time([&] { decoded = ToolkitRead(photo.jpeg); });
-                ok = ok && !decoded.isNull();
-            }
-        }
-        ++turn;
-        state.SetIterationTime(program);
-        total += program;
-    }
+    Turns turns;
+    turns.Run(
+        state,
+        [&] {
+            pictures::LoadResult loaded;
+            const double ms = Time([&] { loaded = pictures::LoadPicture(photo.jpeg); });
+            ok = ok && loaded.ok();
+            return ms;
+        },
+        [&] {
+            QImage decoded;
+            const double ms = Time([&] { decoded = ToolkitRead(photo.jpeg); });
+            ok = ok && !decoded.isNull();
+            return ms;
+        });
     if (!ok) state.SkipWithError("the JPEG was not read");
-    SetMilliseconds(state, "toolkit_ms", toolkitTotal);
-    state.counters["x_toolkit"] = total / toolkitTotal;
+    SetMilliseconds(state, "toolkit_ms", turns.toolkit);
+    state.counters["x_toolkit"] = turns.program / turns.toolkit;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ bool EncodesAsBmp(QImage::Format format);
 qint64 BmpFileSize(QSize size);
 
 // The block size EncodeBmp uses unless told: half a megabyte for each worker
-// thread (surface/ParallelRows.h), which each converts into its own cache,
+// thread (system/ParallelRows.h), which each converts into its own cache,
 // from where the sink takes the block; large enough that a write costs
 // little per byte.
 qsizetype BmpBlockBytes();

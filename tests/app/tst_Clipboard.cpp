@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "MainWindowProbe.h"
+#include "WindowTestKit.h"
 #include "app/frmMain.h"
 #include "pictures/PictureFile.h"
 #include "settings/Settings.h"
@@ -18,15 +19,6 @@
 using app::frmMain;
 
 namespace {
-
-QImage RandomPicture(int width, int height, quint32 seed) {
-    QRandomGenerator random(seed);
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, 0xff000000u | random.bounded(0x1000000u));
-    return image;
-}
 
 QByteArray Encoded(const QImage& image, const char* format) {
     QByteArray bytes;
@@ -58,25 +50,9 @@ struct Window {
     frmMain form;
     MainWindowProbe w{form};
 
-    Window() {
-        form.show();
-        if (!QTest::qWaitForWindowExposed(&form)) qFatal("the main window did not show");
-        QApplication::setActiveWindow(&form);
-        if (!QTest::qWaitForWindowActive(&form)) qFatal("the main window is not active");
-    }
+    Window() { ShowActiveWindow(form); }
     void Open(QMenu* menu) { emit menu->aboutToShow(); }
 };
-
-// The pane is laid out for what it shows.
-bool LaidOut(viewport::clsScrWindow& pane) {
-    auto bars = [&] {
-        return QList<int>{pane.hscrBar()->Visible(), pane.vscrBar()->Visible(),
-                          pane.hscrBar()->Max(), pane.vscrBar()->Max()};
-    };
-    const QList<int> now = bars();
-    viewport::LayOutAgain(pane);
-    return bars() == now;
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "DialogDriver.h"
 #include "MainWindowProbe.h"
+#include "WindowTestKit.h"
 #include "app/RepeatedView.h"
 #include "app/frmMain.h"
 #include "files/mdlDialog.h"
@@ -23,23 +24,13 @@ using app::frmMain;
 
 namespace {
 
-QImage RandomPicture(int width, int height, quint32 seed) {
-    QRandomGenerator random(seed);
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, 0xff000000u | random.bounded(0x1000000u));
-    return image;
-}
-
 // The main window, shown, with a random source picture and free rectangles.
 struct Window {
     frmMain form;
     MainWindowProbe w{form};
 
     Window() {
-        form.show();
-        if (!QTest::qWaitForWindowExposed(&form)) qFatal("the main window did not show");
+        ShowWindow(form);
         w.mnuEditRectangle->trigger();
         w.Picture1->SetPicture({RandomPicture(61, 47, 3), false});
     }
@@ -86,17 +77,6 @@ QString NotRepeated(const QImage& shown, const QImage& picture, int dx = 0, int 
         const QString problem = NotRepeated(__VA_ARGS__); \
         QVERIFY2(problem.isEmpty(), qPrintable(problem)); \
     } while (false)
-
-// The pane is laid out for what it shows.
-bool LaidOut(viewport::clsScrWindow& pane) {
-    auto bars = [&] {
-        return QList<int>{pane.hscrBar()->Visible(), pane.vscrBar()->Visible(),
-                          pane.hscrBar()->Max(), pane.vscrBar()->Max()};
-    };
-    const QList<int> now = bars();
-    viewport::LayOutAgain(pane);
-    return bars() == now;
-}
 
 QSize ScreenSize() { return QGuiApplication::primaryScreen()->virtualSize(); }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MainWindowProbe.h"
+#include "WindowTestKit.h"
 #include "app/frmMain.h"
 #include "settings/Settings.h"
 #include "surface/MsgBox.h"
@@ -17,16 +18,6 @@
 using app::frmMain;
 
 namespace {
-
-QImage RandomPicture(int width, int height, quint32 seed) {
-    QRandomGenerator random(seed);
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) row[x] = 0xff000000u | random.bounded(0x1000000u);
-    }
-    return image;
-}
 
 // Equal as stored bytes, size and format; null only with null.
 bool SamePixels(const QImage& a, const QImage& b) {
@@ -44,8 +35,7 @@ struct Window {
     MainWindowProbe w{form};
 
     explicit Window(QSize source = {41, 37}, quint32 seed = 1) {
-        form.show();
-        if (!QTest::qWaitForWindowExposed(&form)) qFatal("the main window did not show");
+        ShowWindow(form);
         w.mnuEditRectangle->trigger();
         w.Picture1->SetPicture({RandomPicture(source.width(), source.height(), seed), false});
     }
@@ -97,25 +87,6 @@ QString Difference(const WorkState& expected, const MainWindowProbe& w) {
         const QString difference = Difference((expected), (window).w); \
         QVERIFY2(difference.isEmpty(), qPrintable(difference));        \
     } while (false)
-
-struct Bars {
-    bool hVisible, vVisible;
-    int hMax, vMax;
-    bool operator==(const Bars&) const = default;
-};
-
-Bars BarsOf(const viewport::clsScrWindow& pane) {
-    return {pane.hscrBar()->Visible(), pane.vscrBar()->Visible(), pane.hscrBar()->Max(),
-            pane.vscrBar()->Max()};
-}
-
-// The pane is laid out for what it shows: laying it out once more changes
-// nothing.
-bool LaidOut(viewport::clsScrWindow& pane) {
-    const Bars now = BarsOf(pane);
-    viewport::LayOutAgain(pane);
-    return BarsOf(pane) == now;
-}
 
 // Every command that changes the work picture, as the user gives it.
 struct Command {

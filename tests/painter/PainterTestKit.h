@@ -8,11 +8,15 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
 
 #include <chrono>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "surface/PictureBox.h"
 
 namespace painter_test {
 
@@ -94,6 +98,24 @@ inline bool IsPrivateFolder(const QString& path) {
 inline void UseTempLocation(const QString& folder) {
     QDir().mkpath(folder);
     qputenv("TMPDIR", QFile::encodeName(folder));
+}
+
+// A folder of its own for each case, under `root`; empty when it cannot be
+// made.
+inline QString NewCaseFolder(const QTemporaryDir& root) {
+    static int count = 0;
+    const QString folder = root.filePath(QStringLiteral("case %1").arg(++count));
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+// The source box as the window holds it: drawn on, sized to its picture,
+// here showing `picture`.
+inline surface::PictureBox* NewSourceBox(QWidget* host, const QImage& picture) {
+    auto* box = new surface::PictureBox(host);
+    box->SetAutoRedraw(true);
+    box->SetAutoSize(true);
+    box->SetPicture({picture, false});
+    return box;
 }
 
 }  // namespace painter_test

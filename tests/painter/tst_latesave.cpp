@@ -93,18 +93,14 @@ private:
 void LateSaveTest::initTestCase() { QVERIFY(root_.isValid()); }
 
 void LateSaveTest::init() {
-    static int count = 0;
-    dir_ = root_.filePath(QStringLiteral("case %1").arg(++count));
-    QVERIFY(QDir().mkpath(dir_));
+    dir_ = NewCaseFolder(root_);
+    QVERIFY(!dir_.isEmpty());
     UseTempLocation(dir_ + QStringLiteral("/temp"));
     editor_.clear();
     late_.clear();
     messages_ = std::make_unique<surface::MsgBoxRecorder>();
     host_ = std::make_unique<QWidget>();
-    Picture1_ = new PictureBox(host_.get());
-    Picture1_->SetAutoRedraw(true);
-    Picture1_->SetAutoSize(true);
-    Picture1_->SetPicture({Filled(20, 10, kBlue), false});
+    Picture1_ = NewSourceBox(host_.get(), Filled(20, 10, kBlue));
 }
 
 void LateSaveTest::cleanup() {
