@@ -27,7 +27,8 @@ std::vector<QImage> GalleryPictures(const QImage& work, int wedges, int side) {
     return pictures;
 }
 
-PatternGallery::PatternGallery(QWidget* parent) : QWidget(parent) {
+PatternGallery::PatternGallery(std::function<QImage()> work, QWidget* parent)
+    : QWidget(parent), work_(std::move(work)) {
     setObjectName(QStringLiteral("PatternGallery"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
@@ -54,8 +55,7 @@ PatternGallery::PatternGallery(QWidget* parent) : QWidget(parent) {
     Refresh();
 }
 
-void PatternGallery::Follow(const QImage& work, int wedges) {
-    work_ = work;
+void PatternGallery::Follow(int wedges) {
     wedges_ = wedges;
     stale_ = true;
     if (isVisible()) Refresh();
@@ -68,7 +68,7 @@ void PatternGallery::showEvent(QShowEvent* event) {
 
 void PatternGallery::Refresh() {
     stale_ = false;
-    pictures_ = GalleryPictures(work_, wedges_, kSide);
+    pictures_ = GalleryPictures(work_ ? work_() : QImage(), wedges_, kSide);
     for (std::size_t k = 0; k < buttons_.size(); ++k) {
         QPixmap shown(kSide, kSide);
         if (pictures_[k].isNull()) shown.fill(palette().color(QPalette::Window));

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "imaging/PatternKinds.h"
@@ -26,12 +27,15 @@ class PatternGallery : public QWidget {
 public:
     static constexpr int kSide = 72;
 
-    explicit PatternGallery(QWidget* parent = nullptr);
+    // `work` gives the work picture as the commands read it (the work box's
+    // drawing; null when empty), asked for only while pictures are made, so
+    // the gallery never holds on to it.
+    explicit PatternGallery(std::function<QImage()> work, QWidget* parent = nullptr);
 
-    // Shows the kinds made from `work` (the work box's drawing, as the
-    // commands read it), the kaleidoscope with `wedges`. While the gallery is
-    // hidden it only notes that it must be made again when shown.
-    void Follow(const QImage& work, int wedges);
+    // Shows the kinds made from the work picture as it is now, the
+    // kaleidoscope with `wedges`. While the gallery is hidden it only notes
+    // that it must be made again when shown.
+    void Follow(int wedges);
 
     // What the button of the kind at `index` (menu order) shows.
     const QImage& Picture(int index) const { return pictures_[std::size_t(index)]; }
@@ -47,7 +51,7 @@ private:
 
     std::vector<QToolButton*> buttons_;
     std::vector<QImage> pictures_;
-    QImage work_;
+    std::function<QImage()> work_;
     int wedges_ = imaging::kDefaultWedges;
     bool stale_ = true;
 };

@@ -166,7 +166,9 @@ void frmMain::CreateControls() {
     dockGallery_ = new QDockWidget(QStringLiteral("模様の一覧"), this);
     dockGallery_->setObjectName(QStringLiteral("dockGallery"));
     dockGallery_->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    gallery_ = new PatternGallery;
+    // The commands read the drawing; an empty picture offers nothing.
+    gallery_ = new PatternGallery(
+        [this] { return Picture2->Picture().IsEmpty() ? QImage() : Picture2->Image().image; });
     auto* scroller = new QScrollArea;
     scroller->setWidget(gallery_);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -420,8 +422,7 @@ void frmMain::AfterCommand() {
     ApplyHistoryMenuStates(history_, *mnuChangeUndo, *mnuChangeRedo);
     ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
     repeatedView_->Follow();
-    // The commands read the drawing; an empty picture offers nothing.
-    gallery_->Follow(Picture2->Picture().IsEmpty() ? QImage() : Picture2->Image().image, wedges_);
+    gallery_->Follow(wedges_);
 }
 
 void frmMain::mnuFileExit_Click() { close(); }
