@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "imaging/PatternRegions.h"
 #include "imaging/RowAndBlockCopies.h"
@@ -242,11 +244,34 @@ bool PatternMap::FillCrosswiseBlock(const std::vector<Run>* rows, const int* cel
 void PatternMap::Render(kernels::ConstPixels motif, QPoint topLeft,
                         kernels::Pixels destination) const {
     if (cell_.isEmpty() || destination.width <= 0 || destination.height <= 0) return;
+    // A sampled run reads the motif along a slant, a pixel from each of many
+    // rows. Rows a multiple of 4 KiB apart share a few cache sets, so such
+    // reads would miss the caches nearly every time: for a result larger
+    // than the motif, the motif is read from a copy with rows one cache
+    // line further apart. Same pixels, fewer misses.
+    std::unique_ptr<Pixel[]> spread;
+    if (!InfoOf(kind_).exact && (motif.stride * sizeof(Pixel)) % 4096 == 0 &&
+        std::int64_t(destination.width) * destination.height >=
+            std::int64_t(motif.width) * motif.height) {
+        const std::ptrdiff_t stride = motif.stride + 16;
+        spread.reset(new (std::nothrow) Pixel[std::size_t(stride) * motif.height]);
+        if (spread) {
+            sys::ParallelRows(motif.height, std::int64_t(motif.width) * 4,
+                              [&](int first, int last) {
+                                  for (int y = first; y < last; ++y)
+                                      std::memcpy(spread.get() + stride * y, motif.Row(y),
+                                                  std::size_t(motif.width) * sizeof(Pixel));
+                              });
+            motif = {spread.get(), stride, motif.width, motif.height};
+        }
+    }
     const bool stream = parts::Streams(destination);
     // Copies along motif rows need no columns: each run is one row copy.
     const bool alongRowsOnly = std::all_of(regions_.begin(), regions_.end(),
                                            [](const Region& r) { return AlongRows(r.move); });
-    const int columnsAtOnce = alongRowsOnly ? destination.width : InfoOf(kind_).exact ? kColumns : 64;
+    const int columnsAtOnce = alongRowsOnly         ? destination.width
+                              : InfoOf(kind_).exact ? kColumns
+                                                    : 64;
     sys::ParallelRows(
         destination.height, std::int64_t(destination.width) * 4,
         [&](int first, int last) {

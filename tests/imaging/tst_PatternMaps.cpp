@@ -365,18 +365,25 @@ void PatternMapsTest::renderedWindowsEqualThePerPixelMap() {
         }
 }
 
-// Results large enough to be cut into pieces for several threads, and (the
-// last) to be written around the caches.
+// Results large enough to be cut into pieces for several threads, one whose
+// motif rows lie 4 KiB apart (read from a copy), and one large enough to be
+// written around the caches.
 void PatternMapsTest::largeResultsAreTheSameForAnyThreadCount_data() {
     QTest::addColumn<PatternKind>("kind");
     QTest::addColumn<QSize>("motif");
     QTest::addColumn<int>("threads");
-    for (const PatternKind kind : AllKinds())
-        for (const QSize& size : {QSize(517, 389), QSize(389, 601), QSize(1100, 1000)})
+    // Streamed: a row kind, the turned blocks, the folded triangles, sampled.
+    const QList<PatternKind> streamed{PatternKind::Pmm, PatternKind::P4, PatternKind::P4g,
+                                      PatternKind::P6, PatternKind::P6m};
+    for (const PatternKind kind : AllKinds()) {
+        QList<QSize> sizes{QSize(517, 389), QSize(389, 601), QSize(1024, 300)};
+        if (streamed.contains(kind)) sizes.push_back(QSize(1100, 1000));
+        for (const QSize& size : sizes)
             for (const int threads : ThreadCounts())
                 QTest::addRow("%s %dx%d, %d threads", Symbol(kind), size.width(), size.height(),
                               threads)
                     << kind << size << threads;
+    }
 }
 
 void PatternMapsTest::largeResultsAreTheSameForAnyThreadCount() {
