@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "imaging/PatternRegions.h"
+#include "imaging/PixelBuffers.h"
 #include "imaging/RowAndBlockCopies.h"
 #include "system/ParallelRows.h"
 
@@ -249,20 +248,21 @@ void PatternMap::Render(kernels::ConstPixels motif, QPoint topLeft,
     // reads would miss the caches nearly every time: for a result larger
     // than the motif, the motif is read from a copy with rows one cache
     // line further apart. Same pixels, fewer misses.
-    std::unique_ptr<Pixel[]> spread;
+    QImage spread;
     if (!InfoOf(kind_).exact && (motif.stride * sizeof(Pixel)) % 4096 == 0 &&
         std::int64_t(destination.width) * destination.height >=
             std::int64_t(motif.width) * motif.height) {
-        const std::ptrdiff_t stride = motif.stride + 16;
-        spread.reset(new (std::nothrow) Pixel[std::size_t(stride) * motif.height]);
-        if (spread) {
+        // From the pixel memory: its pages are there already, and huge.
+        spread = NewPixelBuffer(QSize(motif.width + 16, motif.height));
+        if (!spread.isNull()) {
+            const kernels::Pixels to = kernels::View(spread);
             sys::ParallelRows(motif.height, std::int64_t(motif.width) * 4,
                               [&](int first, int last) {
                                   for (int y = first; y < last; ++y)
-                                      std::memcpy(spread.get() + stride * y, motif.Row(y),
+                                      std::memcpy(to.Row(y), motif.Row(y),
                                                   std::size_t(motif.width) * sizeof(Pixel));
                               });
-            motif = {spread.get(), stride, motif.width, motif.height};
+            motif = {to.bits, to.stride, motif.width, motif.height};
         }
     }
     const bool stream = parts::Streams(destination);
