@@ -116,6 +116,8 @@ namespace parts = kernels::parts;
 // or sampled run reads of the motif stays in the caches while the band uses
 // it.
 constexpr int kBand = 32, kColumns = 256;
+// A sampled run's slanted reads spread over more motif rows: narrower.
+constexpr int kSampledColumns = 64;
 // A tile's rows lie this far apart: no power of two, so that they do not all
 // fall into the same cache sets.
 constexpr int kTileStride = kColumns + 4;
@@ -271,7 +273,7 @@ void PatternMap::Render(kernels::ConstPixels motif, QPoint topLeft,
                                            [](const Region& r) { return AlongRows(r.move); });
     const int columnsAtOnce = alongRowsOnly         ? destination.width
                               : InfoOf(kind_).exact ? kColumns
-                                                    : 64;
+                                                    : kSampledColumns;
     sys::ParallelRows(
         destination.height, std::int64_t(destination.width) * 4,
         [&](int first, int last) {
