@@ -163,7 +163,16 @@ void FillRun(const PatternMap::Move& m, int x, int y, const kernels::ConstPixels
             for (int k = 0; k < n; ++k, from += step) to[k] = *from;
             v += n * dv;
         } else if (inside) {
-            for (int k = 0; k < n; ++k, u += du, v += dv) to[k] = motif.Row(Whole(v))[Whole(u)];
+            // A slanted read defeats the hardware's prefetching: the pixel a
+            // few steps ahead is asked for now (held to the motif, as the
+            // run may end sooner).
+            constexpr int kAhead = 24;
+            std::int64_t au = u + kAhead * du, av = v + kAhead * dv;
+            for (int k = 0; k < n; ++k, u += du, v += dv, au += du, av += dv) {
+                __builtin_prefetch(motif.Row(Held(Whole(av), motif.height)) +
+                                   Held(Whole(au), motif.width));
+                to[k] = motif.Row(Whole(v))[Whole(u)];
+            }
         } else {
             for (int k = 0; k < n; ++k, u += du, v += dv)
                 to[k] = motif.Row(Held(Whole(v), motif.height))[Held(Whole(u), motif.width)];
