@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-packages.sh build-essential cmake qt6-base-dev qt6-translations-l10n \
   fonts-ipafont-gothic xvfb xauth xdotool imagemagick x11-utils python3 \
-  libbenchmark-dev desktop-file-utils
+  libbenchmark-dev desktop-file-utils libjpeg-turbo-progs
 jobs=$(nproc)
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRISMULE_WERROR=ON

@@ -105,7 +105,9 @@ int main(int argc, char** argv) {
     folder = &dir;
 
     const QByteArray palette = BmpPalette(MarkedPalette());
-    const int passes = pictures::kMaxJpegPassesPerBlock;
+    // The passes over every block that a file gets whatever its coded data:
+    // the most work a hostile file of few bytes can ask for.
+    const int passes = pictures::kFreeJpegPassesPerBlock;
     // A progressive colour JPEG passes over its luma blocks 6 times in 10
     // scans; the repeated last scan passes over them once more each.
     static const std::vector<Case> cases = {
@@ -130,14 +132,14 @@ int main(int argc, char** argv) {
         {"Load/Jpeg_8192_baseline", [] { return Encoded(Flat(8192), "jpeg"); }, true},
         {"Load/Jpeg_8192_progressive_10_scans",
          [] { return ProgressiveJpegOfScans(Flat(8192), 10, true); }, true},
-        {"Load/Jpeg_8192_most_passes_allowed",
+        {"Load/Jpeg_8192_most_passes_without_data",
          [=] {
              return ProgressiveJpegOfScans(Flat(8192), 10 + (passes * 6 - 6 * 4 - 4 - 4) / 4, true);
          },
          true},
         {"Load/Jpeg_16384_progressive_10_scans",
          [] { return ProgressiveJpegOfScans(Flat(16384), 10, true); }, true},
-        {"Load/Jpeg_16384_most_passes_allowed",
+        {"Load/Jpeg_16384_most_passes_without_data",
          [=] {
              return ProgressiveJpegOfScans(Flat(16384), 10 + (passes * 6 - 6 * 4 - 4 - 4) / 4,
                                            true);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/CommandRunnerInput.h"
 #include "app/WorkPictureBox.h"
 #include "surface/MousePointer.h"
 #include "surface/MsgBox.h"
@@ -20,14 +21,68 @@ bool Unmet(const CommandPolicy& policy) {
 
 }  // namespace
 
+// Marks a command as running from its start to the end of its message. The
+// first that lets no other start has the window's input ignored until the
+// last such ends.
+class CommandRunner::Exclusive {
+public:
+    Exclusive(CommandRunner& runner, const CommandPolicy& policy)
+        : runner_(runner), counts_(!policy.othersRunWhileItWaits) {
+        if (!counts_) return;
+        if (runner_.exclusive_++ == 0 && runner_.window_)
+            runner_.ignoredInput_ = std::make_unique<InputIgnoredDuringCommand>(runner_.window_);
+    }
+    ~Exclusive() {
+        if (counts_ && --runner_.exclusive_ == 0) runner_.ignoredInput_.reset();
+    }
+    Exclusive(const Exclusive&) = delete;
+    Exclusive& operator=(const Exclusive&) = delete;
+
+private:
+    CommandRunner& runner_;
+    bool counts_;
+};
+
+CommandRunner::CommandRunner(surface::WindowPointer& pointer) : pointer_(pointer) {}
+CommandRunner::~CommandRunner() = default;
+
 void CommandRunner::Run(const CommandPolicy& policy, const Operation& operation) {
+    if (Running()) {
+        held_.push_back([this, policy, operation] { Run(policy, operation); });
+        return;
+    }
     if (Unmet(policy)) return;
-    Report(Perform(policy, operation));
+    {
+        const Exclusive running(*this, policy);
+        Report(Perform(policy, operation));
+    }
+    RunHeld();
 }
 
 void CommandRunner::Run(const CommandPolicy& policy, const Question& ask,
                         const Answered& operation) {
+    if (Running()) {
+        held_.push_back([this, policy, ask, operation] { Run(policy, ask, operation); });
+        return;
+    }
     if (Unmet(policy)) return;
+    {
+        const Exclusive running(*this, policy);
+        Ask(policy, ask, operation);
+    }
+    RunHeld();
+}
+
+void CommandRunner::RunHeld() {
+    while (!Running() && !held_.empty()) {
+        const std::function<void()> next = std::move(held_.front());
+        held_.pop_front();
+        next();
+    }
+}
+
+void CommandRunner::Ask(const CommandPolicy& policy, const Question& ask,
+                        const Answered& operation) {
     const QString answer = ask();
     CommandPolicy afterAnswer = policy;
     // Nothing to wait for without an answer.

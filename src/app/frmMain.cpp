@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <optional>
 
+#include <memory>
+
 #include "app/MenuStates.h"
 #include "app/PatternGallery.h"
 #include "app/ShortcutGate.h"
@@ -40,6 +42,7 @@
 #include "settings/mdlIni.h"
 #include "surface/Clipboard.h"
 #include "surface/Label.h"
+#include "surface/MsgBox.h"
 #include "surface/PictureBox.h"
 #include "surface/RepeatingPictureBox.h"
 #include "surface/SelectionShape.h"
@@ -101,8 +104,10 @@ frmMain::frmMain() {
     new ShortcutGate(this, [this] { ApplyMenuStates(); });
     ConnectControls();
     commands_.RecordWorkSteps(*Picture2, history_);
+    commands_.GuardInputTo(this);
     commands_.SetAfterEach([this] { AfterCommand(); });
-    // At the exit a file the editor left unchanged goes.
+    // At the exit a file the editor left unchanged goes; a save not loaded
+    // stays, and is told.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &painter::EndLateSaveWatch);
     resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
@@ -429,7 +434,6 @@ void frmMain::mnuFileExit_Click() { close(); }
 
 // The source pane is laid out again also when nothing was loaded.
 void frmMain::mnuFileOpen_Click() {
-    painter::EndLateSaveWatch();  // a late save must not replace the opened picture
     commands_.Run(
         {.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
         [this] { return files::AskPictureToOpen(this, folders_.ForOpening()); },
@@ -441,22 +445,24 @@ void frmMain::mnuFileOpen_Click() {
 
 // The file's form follows the filter chosen in the dialog.
 void frmMain::mnuFileSaveas_Click() {
-    files::SaveFormat format = files::SaveFormat::Bmp;
+    // Shared by the question and the save, which may run after this returns.
+    const auto format = std::make_shared<files::SaveFormat>(files::SaveFormat::Bmp);
     commands_.Run(
         {.needs = Picture2, .busy = true},
-        [this, &format] { return files::AskNameToSaveUnder(this, folders_.ForSaving(), &format); },
-        [this, &format](const QString& path) {
+        [this, format] {
+            return files::AskNameToSaveUnder(this, folders_.ForSaving(), format.get());
+        },
+        [this, format](const QString& path) {
             return Remembered(
-                files::SavePictureFile(Picture2->Picture(), path, format, fileWork_.Runner()), path,
-                true);
+                files::SavePictureFile(Picture2->Picture(), path, *format, fileWork_.Runner()),
+                path, true);
         });
 }
 
 // Of the files dropped, the first is loaded and the rest ignored.
 void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
-    painter::EndLateSaveWatch();
     const QString path = dropped.value(0);
-    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [this, path] {
         return Remembered(files::LoadPictureFile(path, *Picture1, fileWork_.Runner()), path, false);
     });
 }
@@ -466,15 +472,15 @@ void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
 // command line is told first.
 void frmMain::OpenAtStart(const StartArguments& start) {
     if (!start.refusal.isEmpty()) {
-        commands_.Run({}, [&] {
-            return surface::Result::Refused(surface::Refusal::NotUnderstood, start.refusal);
+        commands_.Run({}, [refusal = start.refusal] {
+            return surface::Result::Refused(surface::Refusal::NotUnderstood, refusal);
         });
     }
     if (start.file.isEmpty()) return;
-    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [&] {
-        return Remembered(LoadStartFile(start.file, *Picture1, fileWork_.Runner()), start.file,
-                          false);
-    });
+    commands_.Run(
+        {.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [this, file = start.file] {
+            return Remembered(LoadStartFile(file, *Picture1, fileWork_.Runner()), file, false);
+        });
 }
 
 // A picture opened, dropped or saved: the dialogs start in its folder from
@@ -547,26 +553,39 @@ void frmMain::mnuTurnChild_Click(int index) {
                   [this, index] { return mdlBitmap::Turn(turnKinds_[index], *Picture2, *pctTmp); });
 }
 
-// The source pane's bars follow the picture the editor saved.
+// The source pane's bars follow the picture the editor saved. The window
+// takes other commands while the editor runs.
 void frmMain::mnuFilePaint_Click() {
-    commands_.Run({.needs = Picture1, .busy = true, .layOut = &ScrWindow1}, [this] {
-        return painter::EditPicture(*Picture1, settings::BmpExePath, LateSaveReporter());
-    });
+    commands_.Run(
+        {.needs = Picture1, .busy = true, .layOut = &ScrWindow1, .othersRunWhileItWaits = true},
+        [this] {
+            return painter::EditPicture(*Picture1, settings::BmpExePath, EditorSaveHooks());
+        });
 }
 
 void frmMain::mnuFilePaintnew_Click() {
-    commands_.Run({.busy = true, .layOut = &ScrWindow1}, [this] {
-        return painter::EditNewPicture(*Picture1, *pctTmp, settings::BmpExePath,
-                                       LateSaveReporter());
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .othersRunWhileItWaits = true}, [this] {
+        return painter::EditNewPicture(*Picture1, *pctTmp, settings::BmpExePath, EditorSaveHooks());
     });
 }
 
 // A late save arrives after its command has returned: loaded, the source
-// pane's bars follow it; refused, it is told as any refusal is.
-painter::LateSaveReport frmMain::LateSaveReporter() {
-    return [this](const surface::Result& result) {
-        commands_.Run({.layOut = &ScrWindow1}, [&] { return result; });
+// pane's bars follow it; refused or kept, it is told as any refusal is. A
+// save that would replace a picture the user put in since, or one saved
+// under another name, is asked about first. The title shows while the edit
+// is open.
+painter::EditorHooks frmMain::EditorSaveHooks() {
+    painter::EditorHooks hooks([this](const surface::Result& result) {
+        commands_.Run({.layOut = &ScrWindow1}, [result] { return result; });
+    });
+    hooks.ask = [this](const QString& question) {
+        const surface::NormalPointer normal(pointer_);
+        return surface::MsgBox(question, surface::vbYesNo | surface::vbQuestion) == surface::vbYes;
     };
+    hooks.editing = [this](bool open) {
+        setWindowTitle(open ? QStringLiteral("Prismule — 編集中") : QStringLiteral("Prismule"));
+    };
+    return hooks;
 }
 
 // A double click on the source picture edits it, exactly as the menu does.
@@ -591,7 +610,6 @@ void frmMain::mnuEditCopy_Click() {
 
 // Taken into the source pane as an opened file is.
 void frmMain::mnuEditPaste_Click() {
-    painter::EndLateSaveWatch();  // a late save must not replace the pasted picture
     commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
                   [this] { return files::PastePictureFromClipboard(*Picture1); });
 }

@@ -71,7 +71,7 @@ private:
     void ApplyMenuStates();
     void ConnectControls();
     selection::Rubberband Selection();
-    painter::LateSaveReport LateSaveReporter();
+    painter::EditorHooks EditorSaveHooks();
     // `result` as it is; when done, the dialogs start in the folder of `path`
     // from now on (the save dialog's when `saved`, else the open dialog's).
     surface::Result Remembered(surface::Result result, const QString& path, bool saved);

@@ -3,9 +3,9 @@
 #include <QString>
 
 #include <chrono>
-#include <functional>
 
-#include "surface/Result.h"
+#include "painter/EditorHooks.h"
+#include "painter/HandOverFolder.h"
 
 namespace surface {
 class PictureBox;
@@ -13,29 +13,34 @@ class PictureBox;
 
 namespace painter {
 
-// Told of each late save the watch met: done when it was loaded (the
-// picture has a new size, perhaps), refused with its message when it could
-// not be. It is called from the event loop, after the operation that
-// started the watch has returned.
-using LateSaveReport = std::function<void(const surface::Result&)>;
+// What the watch starts from, as the operation leaves it.
+struct HandOver {
+    QString file;                // the file handed to the editor
+    FolderEntries before;        // its folder as it was when the editor started
+    qint64 expected = 0;         // the picture a save in place may replace unasked
+    bool keepsUnloaded = false;  // the file now holds a save that was not loaded
+};
 
 // Many editors hand a file to an instance of themselves that is already
 // running and end at once; the edit is saved later, after the wait is over.
-// So a file the ended editor left unchanged is not deleted at once but kept
-// and looked at once per `poll`: a later save, once it has stayed still for
-// a poll, is loaded into `picture` as the reload after the wait loads it
-// (each further save as well).
+// So the file handed over is not deleted at once but kept, and it and its
+// folder are looked at once per `poll`. A save there, once it has stayed
+// still for a poll, is taken as the operation takes it (TakeEditorSave): a
+// save in place is loaded into `picture` unless the user has put another
+// picture there since, a picture saved under another name is offered; each
+// further save as well. The looks wait while another command or a dialog
+// runs its own event loop.
 //
-// The watch lasts until EndLateSaveWatch(). It ends with the file removed
+// The watch lasts until EndLateSaveWatch(). The file handed over goes then
 // when it holds nothing that was not loaded (an editor that ran and ended
-// without saving leaves no file behind), and kept when its last change could
-// not be loaded or came too late to be.
-void WatchForLateSave(surface::PictureBox& picture, const QString& file,
-                      std::chrono::milliseconds poll, LateSaveReport report);
+// without saving leaves no file behind); every file with a save not loaded
+// is kept, and one not told of yet is told, with where it is. Files saved
+// under other names are never removed.
+void WatchForLateSave(surface::PictureBox& picture, HandOver handOver,
+                      std::chrono::milliseconds poll, EditorHooks hooks);
 
-// Ends the watch, if any. The painter operations call it before they write
-// the file anew; the program calls it before it opens or takes a dropped
-// picture, so that no late save replaces the user's choice, and at its exit.
+// Ends the watch, if any. The painter operations call it before they hand a
+// picture over anew; the program calls it at its exit.
 void EndLateSaveWatch();
 
 bool WatchingForLateSave();

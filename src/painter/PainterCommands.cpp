@@ -5,8 +5,10 @@
 #include <QProcess>
 
 #include "painter/EditorStart.h"
+#include "painter/HandOverFolder.h"
 #include "painter/LateSaveWatch.h"
-#include "painter/ReloadEditedFile.h"
+#include "painter/SettlingFile.h"
+#include "painter/TakeEditorSave.h"
 #include "painter/WrittenFile.h"
 #include "painter/mdlFunction.h"
 #include "pictures/PictureFile.h"
@@ -46,9 +48,30 @@ QString WriteTempFile(const pictures::StoredPicture& picture, const QString& pat
     return pictures::SavePicture(picture, path, sys::FileKind::ScratchFile);
 }
 
+// Shows the edit as open from the editor's start until the operation ends,
+// or until a watch for later saves takes it over.
+class EditingShown {
+public:
+    EditingShown(const QPointer<surface::PictureBox>& box, const EditorHooks& hooks)
+        : box_(box), hooks_(hooks) {
+        if (hooks_.editing) hooks_.editing(true);
+    }
+    ~EditingShown() {
+        if (shown_ && box_ && hooks_.editing) hooks_.editing(false);
+    }
+    EditingShown(const EditingShown&) = delete;
+    EditingShown& operator=(const EditingShown&) = delete;
+    void HandOverToTheWatch() { shown_ = false; }
+
+private:
+    const QPointer<surface::PictureBox>& box_;
+    const EditorHooks& hooks_;
+    bool shown_ = true;
+};
+
 // The shared steps of both operations, from writing the file to the end.
 Result EditInPainter(surface::PictureBox& target, pictures::StoredPicture picture,
-                     const QString& editor, const LateSaveReport& reportLate,
+                     const QString& editor, const EditorHooks& hooks,
                      std::chrono::milliseconds poll) {
     EndLateSaveWatch();
     const mdlFunction::TempFolder folder = mdlFunction::FindTempFolder();
@@ -57,19 +80,27 @@ Result EditInPainter(surface::PictureBox& target, pictures::StoredPicture pictur
             Refusal::NoTempFolder,
             QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません\n%1\n(%2)").arg(folder.tried, folder.reason));
     }
-    const QString file = folder.path + QString::fromUtf16(kTempFileName);
+    const QString file = HandOverPath(folder.path);
+    if (file.isEmpty()) {
+        return Result::Refused(
+            Refusal::NotWritten,
+            QStringLiteral("一時ﾌｧｲﾙを作成できません\n%1\n残してあるﾌｧｲﾙが多すぎます")
+                .arg(folder.path));
+    }
     if (const QString reason = WriteTempFile(picture, file); !reason.isEmpty()) {
         return Result::Refused(
             Refusal::NotWritten,
             QStringLiteral("一時ﾌｧｲﾙを作成できません\n%1\n%2").arg(file, reason));
     }
     const WrittenFile written = WrittenFile::Read(file);
+    const FolderEntries before = ReadFolderEntries(folder.path);
 
     const bool configured = !editor.isEmpty();
     const QString program = configured ? editor : FindSystemPaintProgram();
     EditorStart start = StartEditor(program, file);
     if (start.outcome == EditorStart::Outcome::NotFound) {
         // The file stays: the next painter command writes it anew.
+        LeftAsWritten(file, written);
         return Result::Refused(Refusal::EditorMissing,
                                configured ? QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません")
                                           : QStringLiteral("mspaint.exeのﾊﾟｽが見つかりません"));
@@ -81,7 +112,10 @@ Result EditInPainter(surface::PictureBox& target, pictures::StoredPicture pictur
             QStringLiteral("画像処理ｿﾌﾄを起動できません\n%1\n%2").arg(program, start.reason));
     }
 
-    QPointer<surface::PictureBox> box(&target);
+    const QPointer<surface::PictureBox> box(&target);
+    // A save may replace unasked only the picture the edit began with.
+    qint64 expected = PictureIdentity(box);
+    EditingShown shown(box, hooks);
     if (!mdlFunction::WaitForTerm(start.process.get(), poll)) {
         // The application is quitting while the editor runs, perhaps saving.
         // Deleting the process object would kill the editor, and deleting the
@@ -89,38 +123,53 @@ Result EditInPainter(surface::PictureBox& target, pictures::StoredPicture pictur
         (void)start.process.release();
         return Result::NothingToDo();
     }
-    if (EditorSaved(written, file)) {
-        const Result reloaded = ReloadEditedFile(box, file, true);
-        if (reloaded.IsDone()) sys::Kill(file);
-        return reloaded;
+    Result result = Result::Done();
+    bool keepsUnloaded = false;
+    const bool saved = EditorSaved(written, file);
+    if (saved) {
+        // The editor has ended, but what it handed the file to may still be
+        // writing: it is read once it has come to rest.
+        SettlingFile settling(file, written.stamp);
+        if (!WaitUntilSettled(settling, poll)) return Result::NothingToDo();  // quitting, as above
+        const SaveTaken taken =
+            TakeEditorSave(box, file, SaveKind::HandedOver, expected, hooks, true);
+        if (taken.loaded) sys::Kill(file);
+        keepsUnloaded = !taken.loaded;
+        result = taken.result;
+        // Watched on only for what the editor saved under other names.
+        if (NewOrChanged(before, ReadFolderEntries(folder.path)).isEmpty()) return result;
     }
     // Unchanged: the editor may have handed the file on and save it later.
-    if (box) WatchForLateSave(*box, file, poll, reportLate);
-    else sys::Kill(file);
-    return Result::Done();
+    if (!box) {
+        if (!saved) sys::Kill(file);
+        return result;
+    }
+    WatchForLateSave(*box, {file, before, expected, keepsUnloaded}, poll, hooks);
+    shown.HandOverToTheWatch();
+    return result;
 }
 
 }  // namespace
 
 bool PainterWaiting() { return waiting; }
 
-Result EditPicture(surface::PictureBox& picture, const QString& editor,
-                   const LateSaveReport& reportLate, std::chrono::milliseconds poll) {
+Result EditPicture(surface::PictureBox& picture, const QString& editor, const EditorHooks& hooks,
+                   std::chrono::milliseconds poll) {
     if (picture.Picture().IsEmpty()) return Result::NothingToDo();
     if (waiting) return RefusedWhileWaiting();
     const RunningCommand running;
-    return EditInPainter(picture, picture.Picture(), editor, reportLate, poll);
+    return EditInPainter(picture, picture.Picture(), editor, hooks, poll);
 }
 
 Result EditNewPicture(surface::PictureBox& picture, surface::PictureBox& scratch,
-                      const QString& editor, const LateSaveReport& reportLate,
+                      const QString& editor, const EditorHooks& hooks,
                       std::chrono::milliseconds poll) {
     if (waiting) return RefusedWhileWaiting();
     const RunningCommand running;
     scratch.SetWidth(100);
     scratch.SetHeight(100);
     scratch.SetBackColor(QColor(255, 255, 255));
-    return EditInPainter(picture, scratch.Image(), editor, reportLate, poll);
+    return EditInPainter(picture, scratch.Image(), editor, hooks, poll);
 }
 
 }  // namespace painter

@@ -21,19 +21,32 @@ void FillBlank(QImage& image) {
     }
 }
 
-// The decoders that write every pixel of a picture they return, or fail the
-// read: the JPEG decoder hands over every row (it pads a file that ends
-// early), the PNG decoder fails on missing or damaged data. Their blank needs
-// no fill. Every other reader may leave pixels of a damaged file as it found
-// them (the BMP reader the rows past the file's end, the run-length streams
-// what their jumps pass over), so their blank is filled first.
-bool WritesEveryPixel(const QByteArray& format) { return format == "jpeg" || format == "png"; }
+// Where a decoder writes every pixel of a picture it returns, or fails the
+// read, as the loader's tests show over files of every layout that real
+// encoders make: the JPEG decoder hands over every row (it pads a file that
+// ends early), the PNG decoder fails on missing or damaged data and writes
+// whole rows in the pixel formats of up to 32 bits. Their blank needs no
+// fill. In the 64-bit formats of 16-bit channels the PNG decoder leaves the
+// last quarter of each row of a picture with a transparent colour (tRNS)
+// unwritten; and every other reader may leave pixels of a damaged file as
+// it found them (the BMP reader the rows past the file's end, the
+// run-length streams what their jumps pass over). Their blank is filled.
+bool WritesEveryPixel(const QByteArray& format, QImage::Format pixels) {
+    return (format == "jpeg" || format == "png") &&
+           QImage::toPixelFormat(pixels).bitsPerPixel() <= 32;
+}
 
 // Readers that did not take the pre-filled picture build their own; only
 // these are known to write every pixel of it or fail: the icon reader
 // (icons and cursors) fails on a short read, the GIF reader clears its
 // canvas first.
 bool BuildsEveryPixelItself(const QByteArray& format) { return format == "ico" || format == "gif"; }
+
+QImage::Format KnownOrInvalid(QImage::Format format) {
+    const int value = static_cast<int>(format);
+    return value > QImage::Format_Invalid && value < QImage::NImageFormats ? format
+                                                                           : QImage::Format_Invalid;
+}
 
 struct Attempt {
     QImage image;
@@ -51,7 +64,12 @@ Attempt ReadOnce(QIODevice& device, qint64 begin, const QByteArray& format, long
     }
     QImageReader reader(&device, format);
     reader.setAutoTransform(false);
-    if (pixelFormat == QImage::Format_Invalid) pixelFormat = reader.imageFormat();
+    // A reader whose header did not read may answer anything for the pixel
+    // format (the toolkit's JPEG reader leaves it unset), so it is asked only
+    // once the header gave a size, and its answer taken only when it names a
+    // format.
+    if (pixelFormat == QImage::Format_Invalid && reader.size().isValid())
+        pixelFormat = KnownOrInvalid(reader.imageFormat());
     const uchar* blank = nullptr;
     if (width > 0 && height > 0 && pixelFormat != QImage::Format_Invalid) {
         const QSize size(static_cast<int>(width), static_cast<int>(height));
@@ -60,7 +78,7 @@ Attempt ReadOnce(QIODevice& device, qint64 begin, const QByteArray& format, long
             attempt.error = OutOfMemory();
             return attempt;
         }
-        if (!WritesEveryPixel(format)) FillBlank(attempt.image);
+        if (!WritesEveryPixel(format, pixelFormat)) FillBlank(attempt.image);
         blank = attempt.image.constBits();
     }
     if (orientation != nullptr) *orientation = reader.transformation();

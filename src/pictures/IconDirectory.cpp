@@ -54,11 +54,13 @@ void CheckBitmap(QIODevice& device, const QByteArray& entryBytes, qint64 fileByt
         return;
     }
     // Header, palette, colour masks, colour rows, then the rows of the
-    // transparency mask: the reader fails without every byte of them.
+    // transparency mask: the reader fails without every byte of them. A
+    // 32-bit image carries its transparency in its alpha, and the reader
+    // takes it without the mask rows.
     const qint64 masks = entry.bitsPerPixel == 16 && entry.compression == 3 ? 12 : 0;
-    const qint64 needed =
-        kBitmapHeaderBytes + colours * 4 + masks +
-        (RowBytes(entry.width, entry.bitsPerPixel) + RowBytes(entry.width, 1)) * entry.height;
+    const qint64 maskRowBytes = entry.bitsPerPixel == 32 ? 0 : RowBytes(entry.width, 1);
+    const qint64 needed = kBitmapHeaderBytes + colours * 4 + masks +
+                          (RowBytes(entry.width, entry.bitsPerPixel) + maskRowBytes) * entry.height;
     if (needed > fileBytes - entry.offset)
         entry.refusal = LargerThanFile(entry.width, entry.height, fileBytes);
 }

@@ -125,6 +125,8 @@ void ReadFrame(int marker, const QByteArray& segment, JpegLayout& layout) {
     if (segment.size() < 6) return;
     const int count = bytes::U8(segment, 5);
     if (segment.size() < 6 + 3 * count) return;
+    layout.frameMarker = marker;
+    layout.precision = bytes::U8(segment, 0);
     layout.height = bytes::Be16(segment, 1);
     layout.width = bytes::Be16(segment, 3);
     layout.huffman = marker == 0xC0 || marker == 0xC1 || marker == 0xC2;
@@ -194,7 +196,7 @@ JpegLayout ScanJpegMarkers(QIODevice& device) {
             marker = SkipCodedData(in, layout.codedBytes);
             continue;
         }
-        if (StartsFrame(marker) && layout.components.isEmpty()) {
+        if (StartsFrame(marker) && ++layout.frames == 1) {
             ReadFrame(marker, in.Take(payload), layout);
         } else if (marker == 0xE1 && layout.exif.isNull()) {
             // Other APP1 segments (an XMP packet, say) may come first.
@@ -208,13 +210,39 @@ JpegLayout ScanJpegMarkers(QIODevice& device) {
     return layout;
 }
 
+namespace {
+
+// The decoder reads the sequential and progressive processes at 8 bits a
+// sample, Huffman or arithmetic coded; it has no lossless or hierarchical
+// decoding (the differential and lossless frame markers).
+QString FrameRefusal(const JpegLayout& layout) {
+    const int marker = layout.frameMarker;
+    if (marker == 0xC3 || marker == 0xCB || marker == 0xC7 || marker == 0xCF)
+        return Unreadable(QStringLiteral("ﾛｽﾚｽ JPEG には対応していません"));
+    if (marker == 0xC5 || marker == 0xC6 || marker == 0xCD || marker == 0xCE)
+        return Unreadable(QStringLiteral("階層型 JPEG には対応していません"));
+    if (layout.frames > 1) return Unreadable(QStringLiteral("JPEG のﾌﾚｰﾑ見出しが複数あります"));
+    if (layout.frames == 1 && layout.precision != 8)
+        return Unreadable(
+            QStringLiteral("%1 ﾋﾞｯﾄ精度の JPEG には対応していません").arg(layout.precision));
+    return {};
+}
+
+}  // namespace
+
 QString JpegRefusal(const JpegLayout& layout, qint64 fileBytes) {
+    if (QString refused = FrameRefusal(layout); !refused.isEmpty()) return refused;
     if (layout.tooManyScans)
         return Unreadable(
             QStringLiteral(
                 "JPEG のｽｷｬﾝが多すぎます: ｽｷｬﾝは%1まで、同じ画素を読み直すのは%2回までです")
                 .arg(kMaxJpegScans)
                 .arg(kMaxJpegPassesPerBlock));
+    if (layout.blockPasses >
+        kFreeJpegPassesPerBlock * layout.Blocks() + kJpegPassesPerCodedByte * layout.codedBytes)
+        return Unreadable(
+            QStringLiteral("JPEG のｽｷｬﾝがﾃﾞｰﾀの量に比べて多すぎます: 同じ画素を%1回読み直します")
+                .arg(layout.Blocks() > 0 ? layout.blockPasses / layout.Blocks() : 0));
     if (layout.huffman && layout.width > 0 && layout.height > 0 &&
         layout.codedBytes * 8 < layout.MinimumCodedBits())
         return LargerThanFile(layout.width, layout.height, fileBytes);

@@ -7,6 +7,7 @@
 #include "pictures/BmpEncoder.h"
 #include "pictures/Numbers.h"
 #include "pictures/PictureReader.h"
+#include "pictures/StoppableRead.h"
 #include "system/CheckedFileWrite.h"
 #include "system/ErrorReasons.h"
 
@@ -64,7 +65,7 @@ sys::WriteResult WriteThroughToolkit(const StoredPicture& picture, const QString
 
 }  // namespace
 
-LoadResult LoadPicture(const QString& path) {
+LoadResult LoadPicture(const QString& path, const sys::WorkProgress& progress) {
     // Opening a FIFO or a device would block the window; only plain files
     // are pictures.
     const QFileInfo info(path);
@@ -77,7 +78,11 @@ LoadResult LoadPicture(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {{}, QStringLiteral("ﾌｧｲﾙを開けません\n(%1)").arg(file.errorString())};
-    return ReadPicture(file);
+    if (!progress) return ReadPicture(file);
+    StoppableRead watched(file, progress);
+    LoadResult result = ReadPicture(watched);
+    if (watched.Stopped()) return {{}, {}, true};
+    return result;
 }
 
 QString SavePicture(const StoredPicture& picture, const QString& path, sys::FileKind kind,

@@ -10,8 +10,9 @@ namespace pictures {
 
 struct LoadResult {
     StoredPicture picture;
-    QString error;  // empty on success: otherwise why the file was refused, for the user
-    bool ok() const { return error.isEmpty(); }
+    QString error;         // empty on success: otherwise why the file was refused, for the user
+    bool stopped = false;  // the user stopped the read: no picture, and nothing to tell
+    bool ok() const { return error.isEmpty() && !stopped; }
 };
 
 // Reads a BMP, JPEG or icon file (or another format the toolkit reads, such
@@ -22,8 +23,10 @@ struct LoadResult {
 // readable picture, or a picture beyond the size limits (Numbers.h), the
 // memory or what the file can hold, is refused with a reason for the user
 // and an empty picture; the checks read headers only, so a refusal costs no
-// time or memory for pixels.
-LoadResult LoadPicture(const QString& path);
+// time or memory for pixels. `progress` hears how far into the file the read
+// has come; when it says stop, the read gives up at its next read of the
+// file and the result is stopped, without a picture.
+LoadResult LoadPicture(const QString& path, const sys::WorkProgress& progress = {});
 
 // The empty picture (handle 0).
 inline StoredPicture LoadPicture() { return {}; }

@@ -106,10 +106,41 @@ LoadResult ReadJpeg(QIODevice& file, qint64 fileBytes) {
     return Finish(std::move(decoded), false);
 }
 
+// The toolkit's reader takes the pixels of a 16-bit colour picture with a
+// transparent colour for another layout than they have: its rows come out
+// shifted and a quarter short. Such a stream is read without the chunk that
+// names the colour, whole and right, and the colour made transparent here,
+// matched at the full 16 bits a channel.
+LoadResult ReadDeepColourWithTransparentColour(QIODevice& file, const PngLayout& png) {
+    if (!file.seek(0)) return Refused(CannotReadFile(file));
+    QByteArray stream = file.readAll();
+    if (png.transparency.size() != 6 || stream.size() < png.transparencyAt + png.transparencyBytes)
+        return Refused(Unreadable(QStringLiteral("PNG の透明色が正しくありません")));
+    stream.remove(png.transparencyAt, png.transparencyBytes);
+    QBuffer opaque(&stream);
+    if (!opaque.open(QIODevice::ReadOnly)) return Refused(OutOfMemory());
+    DecodedPicture decoded =
+        ReadIntoBlank(opaque, "png", png.width, png.height, png.DecodedBytesPerPixel());
+    if (!decoded.refusal.isEmpty()) return Refused(decoded.refusal);
+    QImage image = std::move(decoded.image).convertToFormat(QImage::Format_RGBA64);
+    if (image.isNull()) return Refused(OutOfMemory());
+    const quint16 red = bytes::Be16(png.transparency, 0), green = bytes::Be16(png.transparency, 2),
+                  blue = bytes::Be16(png.transparency, 4);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgba64*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x].red() == red && row[x].green() == green && row[x].blue() == blue)
+                row[x] = QRgba64::fromRgba64(0, 0, 0, 0);
+    }
+    return Finish(std::move(image), QImageIOHandler::TransformationNone, false);
+}
+
 LoadResult ReadPng(QIODevice& file, qint64 fileBytes) {
     const PngCheck check = CheckPng(file, 0, fileBytes, fileBytes);
     if (!check.refusal.isEmpty()) return Refused(check.refusal);
     const PngLayout& png = check.layout;
+    if (png.bitDepth == 16 && png.colourType == 2 && png.transparencyAt >= 0)
+        return ReadDeepColourWithTransparentColour(file, png);
     return Finish(ReadIntoBlank(file, "png", png.width, png.height, png.DecodedBytesPerPixel()),
                   false);
 }

@@ -49,7 +49,8 @@ PngCheck CheckPng(QIODevice& device, qint64 begin, qint64 length, qint64 fileByt
     png.width = bytes::Be32(head, 16);
     png.height = bytes::Be32(head, 20);
     png.bitDepth = bytes::U8(head, 24);
-    png.channels = ChannelsOf(bytes::U8(head, 25), png.bitDepth);
+    png.colourType = bytes::U8(head, 25);
+    png.channels = ChannelsOf(png.colourType, png.bitDepth);
     if (png.width == 0 || png.height == 0 || png.channels == 0) {
         check.refusal = BrokenHeader();
         return check;
@@ -69,6 +70,11 @@ PngCheck CheckPng(QIODevice& device, qint64 begin, qint64 length, qint64 fileByt
         if (chunkHead.size() < kChunkHeadBytes) break;
         const qint64 dataLength = bytes::Be32(chunkHead, 0);
         const QByteArray type = chunkHead.mid(4, 4);
+        if (type == "tRNS" && png.transparencyAt < 0 && dataLength <= 256) {
+            png.transparencyAt = chunk - begin;
+            png.transparencyBytes = kChunkHeadBytes + dataLength + kChunkCrcBytes;
+            png.transparency = bytes::ReadAt(device, chunk + kChunkHeadBytes, dataLength);
+        }
         if (type == "IDAT")
             png.compressedBytes += std::min(dataLength, end - (chunk + kChunkHeadBytes));
         if (type == "IEND") break;

@@ -13,7 +13,13 @@ struct PngLayout {
     long long width = 0;
     long long height = 0;
     int bitDepth = 0;  // per channel
+    int colourType = -1;
     int channels = 0;
+    // The chunk that names a transparent colour (tRNS), where there is one:
+    // its place in the stream and its length with head and checksum.
+    qint64 transparencyAt = -1;
+    qint64 transparencyBytes = 0;
+    QByteArray transparency;     // its data
     qint64 compressedBytes = 0;  // of the image data chunks, as far as counted
 
     // The pixel format the toolkit's reader builds takes 8 bytes a pixel

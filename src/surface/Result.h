@@ -16,6 +16,7 @@ enum class Refusal {
     EditorMissing,  // the editor program is not there
     EditorFailed,   // it is there but could not be started
     EditorRunning,  // an editor started earlier is still being waited for
+    NotLoaded,      // an editor's save was kept without being loaded
     NotUnderstood,  // the command line asked for something the program cannot take
 };
 

@@ -103,7 +103,12 @@ QImage NewPixelImage(QSize size, QImage::Format format) {
     if (size.isEmpty() || format == QImage::Format_Invalid) return {};
     const int bits = QImage::toPixelFormat(format).bitsPerPixel();
     const qsizetype usualBytesPerLine = ((qsizetype(size.width()) * bits + 31) >> 5) << 2;
-    if (usualBytesPerLine * size.height() < kSmallestMapped) return QImage(size, format);
+    if (usualBytesPerLine * size.height() < kSmallestMapped) {
+        QImage small(size, format);
+        if (const int pattern = freshPattern.load(); pattern >= 0 && !small.isNull())
+            std::memset(small.bits(), pattern, static_cast<size_t>(small.sizeInBytes()));
+        return small;
+    }
     const qsizetype bytesPerLine = PaddedBytesPerLine(usualBytesPerLine);
     const qsizetype bytes = bytesPerLine * size.height();
 

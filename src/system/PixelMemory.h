@@ -29,8 +29,9 @@ bool HugePagesWanted();
 void SetHugePagesWanted(bool on);
 
 // For tests that show which pixels a writer leaves as it found them: from
-// now on the memory of new large pictures holds `byte` everywhere instead
-// of the system's zeros; -1 goes back to the zeros.
+// now on the memory of every new picture holds `byte` everywhere instead of
+// the system's zeros (large ones) or what the heap held (small ones); -1
+// goes back to those.
 void SetFreshPixelMemoryPattern(int byte);
 
 // Bytes of the large pictures made by NewPixelImage (those that do not come

@@ -112,7 +112,8 @@ private slots:
     void slowWorkShowsTheDialogWhileTheWindowRepaints();
     void cancelledSaveLeavesTheOldFile_data();
     void cancelledSaveLeavesTheOldFile();
-    void loadIsNotStoppedByEscape();
+    void cancelledOpenKeepsTheOldPicture_data();
+    void cancelledOpenKeepsTheOldPicture();
     void failureOfTheWorkReachesTheCaller();
 };
 
@@ -142,7 +143,7 @@ void ProgressRunnerTest::slowWorkShowsTheDialogWhileTheWindowRepaints_data() {
 
 // The save and the open as the window runs them, each held until the
 // dialog has been seen: the dialog names the work in Japanese, is modal,
-// offers Cancel for the save only and shows under the default pointer; the
+// offers Cancel for both and shows under the default pointer; the
 // window repaints behind it; afterwards the file is written or the picture
 // loaded, and the hourglass is back.
 void ProgressRunnerTest::slowWorkShowsTheDialogWhileTheWindowRepaints() {
@@ -188,8 +189,8 @@ void ProgressRunnerTest::slowWorkShowsTheDialogWhileTheWindowRepaints() {
     QCOMPARE(label, saving ? QStringLiteral("画像を保存しています…")
                            : QStringLiteral("画像を読み込んでいます…"));
     QVERIFY(modal);
-    QCOMPARE(hasCancel, saving);
-    QCOMPARE(visibleCancel, saving);
+    QVERIFY(hasCancel);
+    QVERIFY(visibleCancel);
     QVERIFY2(!hourglass, "the dialog shows under the default pointer");
     QVERIFY2(repainted, "the window repaints behind the dialog");
     if (saving) QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), picture);
@@ -236,29 +237,41 @@ void ProgressRunnerTest::cancelledSaveLeavesTheOldFile() {
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bmp"});
 }
 
-// A read cannot be stopped: Esc and the close box leave its dialog up, and
-// the picture arrives.
-void ProgressRunnerTest::loadIsNotStoppedByEscape() {
+void ProgressRunnerTest::cancelledOpenKeepsTheOldPicture_data() {
+    cancelledSaveLeavesTheOldFile_data();
+}
+
+// Cancelled in its dialog, the open stops at its next read of the file: the
+// source picture shown before stays, nothing is told, and the dialog stays,
+// its Cancel button disabled, until the read has stopped.
+void ProgressRunnerTest::cancelledOpenKeepsTheOldPicture() {
+    QFETCH(QString, how);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("source.bmp"));
-    const QImage picture = Picture(31, 17, 4);
-    QVERIFY(QImageWriter(path, "bmp").write(picture));
+    QVERIFY(QImageWriter(path, "bmp").write(Picture(31, 17, 4)));
     Fixture f;
-    bool stayed = false;
+    bool stayed = false, buttonDisabled = false;
     DialogWatch watch([&](QProgressDialog& dialog) {
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        dialog.close();
+        QPushButton* cancel = dialog.findChild<QPushButton*>();
+        if (how == "button" && cancel) QTest::mouseClick(cancel, Qt::LeftButton);
+        else if (how == "escape") QTest::keyClick(&dialog, Qt::Key_Escape);
+        else if (how == "close") dialog.close();
         stayed = dialog.isVisible();
+        buttonDisabled = cancel && !cancel->isEnabled();
         f.go.release();
     });
     surface::PictureBox box(&f.window);
     box.SetAutoSize(true);
+    const QImage old = Picture(12, 9, 7);
+    box.SetPicture({old, false});
 
-    QVERIFY(files::LoadPictureFile(path, box, f.Held()).IsDone());
+    const surface::Result result = files::LoadPictureFile(path, box, f.Held());
 
     QCOMPARE(watch.shown, 1);
+    QVERIFY(result.IsNothingToDo());
     QVERIFY(stayed);
-    QCOMPARE(box.Picture().image, picture);
+    QVERIFY(buttonDisabled);
+    QCOMPARE(box.Picture().image, old);
 }
 
 // What the work throws on its thread comes out of the runner on the

@@ -40,18 +40,21 @@ QString TempFile() {
 }  // namespace
 
 // After an editor ended without changing the file, the file is watched for a
-// later save. The window ends the watch where a late save must not land:
-// before it opens or takes a dropped picture, so that no late save replaces
-// the picture the user chose, and at the exit; the file goes with it. What
-// the watch cannot load is told as a command's refusal is.
+// later save until the next edit or the exit; the file goes with it unless
+// it holds a save that was not loaded. A late save never replaces a picture
+// the user opened or dropped since: it is asked about. What the watch cannot
+// load or keeps is told as a command's refusal is, and the title shows while
+// the edit is open.
 class LateSaveHooksTest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void cleanup();
-    void openingOrDroppingEndsTheWatch_data();
-    void openingOrDroppingEndsTheWatch();
+    void openingOrDroppingLeavesTheWatchOn_data();
+    void openingOrDroppingLeavesTheWatchOn();
+    void titleShowsTheOpenEdit();
+    void saveNotLoadedAtTheExitIsKeptAndTold();
     void fileLeftUnchangedGoesAtTheExit();
     void theWatchEndsWithTheWindow();
     void lateSaveThatCannotBeLoadedIsToldUnderTheOrdinaryPointer();
@@ -76,23 +79,34 @@ void LateSaveHooksTest::cleanup() {
     settings::BmpExePath.clear();
 }
 
-void LateSaveHooksTest::openingOrDroppingEndsTheWatch_data() {
+void LateSaveHooksTest::openingOrDroppingLeavesTheWatchOn_data() {
     QTest::addColumn<bool>("drop");
     QTest::newRow("a picture dropped on the source") << true;
     QTest::newRow("the open command, cancelled") << false;
 }
 
-void LateSaveHooksTest::openingOrDroppingEndsTheWatch() {
+// The editor hands the file on and ends; its later save comes after the user
+// dropped another picture (or cancelled an open). The save is not lost: it
+// replaces no picture the user put in, but is asked about, and declined it
+// stays where the question says; with the picture left as it was, it loads.
+void LateSaveHooksTest::openingOrDroppingLeavesTheWatchOn() {
     QFETCH(bool, drop);
     const QString dropped = root_.filePath(QStringLiteral("dropped.bmp"));
     QVERIFY(Filled(30, 20, qRgb(0, 200, 0)).save(dropped, "BMP"));
-    surface::MsgBoxRecorder messages;
+    const QString edited = root_.filePath(QStringLiteral("edited.bmp"));
+    QVERIFY(Filled(41, 17, qRgb(200, 0, 0)).save(edited, "BMP"));
+    const QString go = root_.filePath(QStringLiteral("go after the drop"));
+    QFile::remove(go);
+    const QString handingOn = root_.filePath(QStringLiteral("handing on an edit"));
+    QVERIFY(WriteEditor(handingOn, QStringLiteral("(\n%1cp %2 \"$1\"\n) >/dev/null 2>&1 &\nexit 0")
+                                       .arg(WaitingFor(go), Quoted(edited))));
+    surface::MsgBoxRecorder messages;  // a question is answered No
     frmMain form;
     MainWindowProbe w(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     w.Picture1->SetPicture({Filled(20, 10, qRgb(0, 0, 255)), false});
-    settings::BmpExePath = editor_;
+    settings::BmpExePath = handingOn;
 
     w.mnuFilePaint->trigger();
     QVERIFY(painter::WatchingForLateSave());
@@ -110,10 +124,83 @@ void LateSaveHooksTest::openingOrDroppingEndsTheWatch() {
         canceller.start(20);
         w.mnuFileOpen->trigger();
     }
+    QVERIFY(painter::WatchingForLateSave());
+    QCOMPARE(messages.shown.size(), 0);
+    QVERIFY(WriteAll(go, "go"));
+
+    const int timeout = 8 * int(mdlFunction::kPollInterval.count());
+    if (drop) {
+        QTRY_COMPARE_WITH_TIMEOUT(messages.shown.size(), 1, timeout);
+        const auto& asked = messages.shown.first();
+        QVERIFY2(asked.prompt.contains(TempFile()) &&
+                     asked.prompt.contains(QStringLiteral("別の画像が開かれています")) &&
+                     asked.prompt.contains(QStringLiteral("ﾌｧｲﾙはそのまま残します")),
+                 qPrintable(asked.prompt));
+        QCOMPARE(asked.style, int(surface::vbYesNo | surface::vbQuestion));
+        QVERIFY(!asked.underHourglass);
+        QCOMPARE(w.Picture1->Picture().image, Filled(30, 20, qRgb(0, 200, 0)));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(w.Picture1->Width(), 41.0f, timeout);
+        QCOMPARE(messages.shown.size(), 0);
+    }
+
+    painter::EndLateSaveWatch();
+    QCOMPARE(messages.shown.size(), drop ? 1 : 0);  // the question said where it stays
+    QCOMPARE(QFileInfo::exists(TempFile()), drop);
+    if (drop) {
+        QCOMPARE(QImage(TempFile()).convertToFormat(QImage::Format_RGB32),
+                 Filled(41, 17, qRgb(200, 0, 0)));
+        QVERIFY(QFile::remove(TempFile()));
+    }
+}
+
+// While the edit is open, the window's title says so.
+void LateSaveHooksTest::titleShowsTheOpenEdit() {
+    surface::MsgBoxRecorder messages;
+    frmMain form;
+    MainWindowProbe w(form);
+    w.Picture1->SetPicture({Filled(20, 10, qRgb(0, 0, 255)), false});
+    settings::BmpExePath = editor_;
+    const QString usual = form.windowTitle();
+    QCOMPARE(usual, QStringLiteral("Prismule"));
+
+    w.mnuFilePaint->trigger();
+    QVERIFY(painter::WatchingForLateSave());
+    QCOMPARE(form.windowTitle(), QStringLiteral("Prismule — 編集中"));
+
+    painter::EndLateSaveWatch();
+    QCOMPARE(form.windowTitle(), usual);
+    QCOMPARE(messages.shown.size(), 0);
+}
+
+// A save that arrived but was not loaded yet when the program ends stays,
+// and the user is told where.
+void LateSaveHooksTest::saveNotLoadedAtTheExitIsKeptAndTold() {
+    const QString edited = root_.filePath(QStringLiteral("edited at the exit.bmp"));
+    QVERIFY(Filled(13, 11, qRgb(0, 90, 200)).save(edited, "BMP"));
+    surface::MsgBoxRecorder messages;
+    frmMain form;
+    MainWindowProbe w(form);
+    w.Picture1->SetPicture({Filled(20, 10, qRgb(0, 0, 255)), false});
+    settings::BmpExePath = editor_;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QTimer::singleShot(0, &form, [&] {
+        w.mnuFilePaint->trigger();
+        // The editor's other instance saves; the user quits before it is looked at.
+        WriteAll(TempFile(), ReadAll(edited));
+        w.mnuFileExit->trigger();
+    });
+    QCOMPARE(QApplication::exec(), 0);
 
     QVERIFY(!painter::WatchingForLateSave());
-    QVERIFY(!QFileInfo::exists(TempFile()));
-    QCOMPARE(messages.shown.size(), 0);
+    QCOMPARE(ReadAll(TempFile()), ReadAll(edited));
+    QCOMPARE(messages.shown.size(), 1);
+    QVERIFY2(messages.shown[0].prompt.contains(TempFile()) &&
+                 messages.shown[0].prompt.contains(QStringLiteral("ﾌｧｲﾙはそのまま残してあります")),
+             qPrintable(messages.shown[0].prompt));
+    QVERIFY(QFile::remove(TempFile()));
 }
 
 // An editor that ended without saving leaves the file watched for a later

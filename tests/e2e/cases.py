@@ -256,6 +256,61 @@ printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments
     exit_through_menu(app)
 
 
+def painter_late_save(ctx):
+    """An editor that hands the file to a copy of itself already running
+    ends at once and saves later. Meanwhile the title says the edit is open;
+    the user opens another picture; the late save then replaces nothing but
+    is asked about, and declined it stays in the temporary folder."""
+    app = ctx.start()
+    editor_folder = os.path.join(ctx.folder, "handing on editor")
+    os.makedirs(editor_folder)
+    editor = os.path.join(editor_folder, "paint.sh")
+    replacement = os.path.join(editor_folder, "edited.bmp")
+    arguments = os.path.join(editor_folder, "arguments.txt")
+    go = os.path.join(editor_folder, "go")
+    saved = os.path.join(editor_folder, "saved")
+    edited = edited_picture()
+    write_bmp(replacement, edited)
+    q = shlex.quote
+    write_script(editor, f"""#!/bin/sh
+# Ends at once; a child saves once the test says so (a minute at most).
+(
+i=0
+while [ ! -e {q(go)} ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done
+cp {q(replacement)} "$1" && touch {q(saved)}
+) >/dev/null 2>&1 &
+printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments)}
+""")
+    app.choose("mnuOption", "mnuOptionSetting")
+    dialog = app.dialog("ｵﾌﾟｼｮﾝ")
+    xs.keys("ctrl+a")
+    xs.type_text(editor)
+    xs.keys("Tab", "space")
+    xs.wait_until(lambda: dialog not in xs.visible_windows(app.pid), "the options dialog to close")
+
+    open_picture(ctx, app, source_picture(), "source.bmp")
+    app.choose("mnuFile", "mnuFilePaint")
+    xs.wait_until(lambda: os.path.exists(arguments), "the configured editor to run")
+    with open(arguments) as f:
+        temp_file = f.read().strip()
+    xs.find_window("Prismule — 編集中", app.pid)
+
+    opened = Picture.from_function(72, 56, lambda x, y: (20 + 3 * x, 200 - 3 * y, 90))
+    open_picture(ctx, app, opened, "opened.bmp")
+    with open(go, "w") as f:
+        f.write("go")
+    xs.wait_until(lambda: os.path.exists(saved), "the editor's late save")
+    question = app.dialog("Prismule")  # the main window's title has the suffix
+    app.shot("painter-late-save-question.png")
+    xs.keys("n")  # いいえ(N): keep the file and the picture; a box with OK alone stays
+    xs.wait_until(lambda: question not in xs.visible_windows(app.pid), "the question to close")
+    xs.wait_until(lambda: app.find_picture(opened, "source"),
+                  "the opened picture to stay in the source pane")
+    expect_equal("the declined save, kept", read_bmp(temp_file), edited)
+    exit_through_menu(app)
+    expect_equal("the declined save after the exit", read_bmp(temp_file), edited)
+
+
 def file_drop(ctx):
     """Files dragged from another program in a real X drag-and-drop. With
     Shift held the file manager proposes to move the file; dropped on the
@@ -528,6 +583,106 @@ def undo_clipboard_png_road(ctx):
     exit_through_menu(app)
 
 
+def repeated_turn_keys(ctx):
+    """Ctrl+R pressed again and again on a 4000 x 3000 work picture, each
+    press arriving while the turn before may still run, as a quick double
+    press or the key's auto-repeat delivers them. No turn may run inside
+    another: the work picture is always the source turned by the number of
+    steps the undo can take back, and Ctrl+Z walks back through them one
+    quarter turn at a time to the picture selected, and then to the empty
+    pane before it. No message shows on the way."""
+    convert = shutil.which("convert")
+    if not convert:
+        raise Failure("ImageMagick's convert is needed to make the large picture")
+    scale = 40
+    small = Picture.from_function(100, 75,
+                                  lambda x, y: (40 + 2 * x, 30 + 2 * y, (7 * x + 13 * y) % 256))
+    small_path = os.path.join(ctx.folder, "small.bmp")
+    big_path = os.path.join(ctx.folder, "large.bmp")
+    write_bmp(small_path, small)
+    subprocess.run([convert, small_path, "-sample", f"{scale * 100}%", f"BMP3:{big_path}"],
+                   check=True, timeout=120)
+    width, height = small.width * scale, small.height * scale
+
+    def big_at(x, y):
+        return small.at(x // scale, y // scale)
+
+    def corner(quarter_turns):
+        """The top-left 120 x 120 of the large picture turned clockwise."""
+        def colour(x, y):
+            # Pixel (x, y) of a picture turned once is (y, h - 1 - x) of the
+            # picture before, h being that picture's height.
+            for before in reversed(range(quarter_turns % 4)):
+                x, y = y, (height if before % 2 == 0 else width) - 1 - x
+            return big_at(x, y)
+        return Picture.from_function(120, 120, colour)
+
+    corners = [corner(k) for k in range(4)]
+    app = ctx.start()
+    xs.focus(app.window)
+    xs.keys("ctrl+o")
+    app.answer_file_dialog("ファイルを開く", big_path)
+    xs.wait_until(lambda: app.find_picture(corners[0], "source"), "the large picture to open",
+                  timeout=60)
+    xs.focus(app.window)
+    xs.keys("ctrl+a")
+    xs.wait_until(lambda: app.find_picture(corners[0], "work"),
+                  "the whole large picture in the work pane", timeout=60)
+
+    presses = 8
+    xs.xdotool("key", "--clearmodifiers", "--delay", 5, *["ctrl+r"] * presses)
+
+    def shown_turns():
+        """The quarter turns the work pane shows, as a one-element list;
+        None while it shows none of them."""
+        shown = [k for k in range(4) if app.find_picture(corners[k], "work")]
+        return shown if len(shown) == 1 else None
+
+    # The keys may still be arriving: the count is read once it holds still.
+    previous = None
+
+    def settled():
+        nonlocal previous
+        now = shown_turns()
+        done = now is not None and now == previous
+        previous = now
+        return now if done else None
+
+    turned = xs.wait_until(settled, "the work pane to show the large picture turned",
+                           timeout=60)[0]
+    app.shot("after-repeated-turns.png")
+    if len(xs.visible_windows(app.pid)) != 1:
+        raise Failure("a window besides the main window showed after the repeated keys")
+
+    # Back through the steps: each Ctrl+Z takes one quarter turn back until
+    # the picture as selected shows; the next one empties the work pane.
+    undone = 0
+    current = turned
+    for _ in range(presses + 1):
+        xs.keys("ctrl+z")
+        undone += 1
+        wanted = (current - 1) % 4
+        try:
+            xs.wait_until(lambda: app.find_picture(corners[wanted], "work"),
+                          f"Ctrl+Z number {undone} to show the picture turned {wanted} times",
+                          timeout=20)
+        except Failure:
+            if current == 0 and not any(app.find_picture(c, "work") for c in corners):
+                break  # the selection itself was undone: the turns are all back
+            raise
+        current = wanted
+    else:
+        raise Failure(f"{undone} undos still showed a turned picture after {presses} presses")
+    if undone - 1 < 1 or undone - 1 > presses or (undone - 1) % 4 != turned % 4:
+        raise Failure(f"{undone - 1} turns undone, the picture showed {turned} quarter turns "
+                      f"after {presses} presses")
+    if len(xs.visible_windows(app.pid)) != 1:
+        raise Failure("a message showed while undoing the turns")
+    print(f"{presses} presses of Ctrl+R made {undone - 1} turns")
+    xs.keys("ctrl+q")
+    if app.wait_exit("Ctrl+Q") != 0:
+        raise Failure("the program did not end cleanly after Ctrl+Q")
+
 
 def find_anywhere(picture):
     """Screen position of the picture's top-left pixel wherever the screen
@@ -601,16 +756,19 @@ def pattern_gallery_road(ctx):
                   and not app.find_picture(tile, "work"), "the rectangle back after Ctrl+Z")
     exit_through_menu(app)
 
+
 CASES = {
     "startup_and_image_menu": startup_and_image_menu,
     "splitter_drag": splitter_drag,
     "mirror_road": mirror_road,
     "tile_turn_road": tile_turn_road,
     "painter_round_trip": painter_round_trip,
+    "painter_late_save": painter_late_save,
     "file_drop": file_drop,
     "turn_and_scroll": turn_and_scroll,
     "start_with_file": start_with_file,
     "repeated_view_road": repeated_view_road,
     "undo_clipboard_png_road": undo_clipboard_png_road,
+    "repeated_turn_keys": repeated_turn_keys,
     "pattern_gallery_road": pattern_gallery_road,
 }

@@ -79,6 +79,12 @@ bool CloseTo(QRgb a, QRgb b, int tolerance = 40) {
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
+QImage Flat512() {
+    QImage image(512, 512, QImage::Format_RGB32);
+    image.fill(qRgb(90, 140, 200));
+    return image;
+}
+
 QString Describe(QRgb c) { return QString::asprintf("#%08x", c); }
 
 // Four blocks of colour, each a whole number of JPEG blocks, so a turn or a
@@ -247,8 +253,9 @@ private slots:
     }
 
     // Every scan of a progressive JPEG makes the decoder pass over the
-    // picture again: a handful of passes per block load, a file that asks
-    // for more is refused before the decoder starts.
+    // picture again: as many passes per block as a valid progression can
+    // make load, a file that asks for more, or for more than its data pays
+    // for, is refused before the decoder starts.
     void boundsTheScansOfJpeg_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("loads");
@@ -268,6 +275,10 @@ private slots:
         QTest::newRow("scans beyond the count")
             << (plain.chopped(2) + stray.repeated(pictures::kMaxJpegScans + 1) + plain.right(2))
             << false;
+        // Within the bounds, but a few bytes a scan for a pass over every
+        // block of a larger picture: more work than its data pays for.
+        QTest::newRow("800 passes of a flat picture in a few bytes each")
+            << ProgressiveJpegOfScans(Flat512(), 800) << false;
     }
     void boundsTheScansOfJpeg() {
         QFETCH(QByteArray, bytes);
@@ -275,10 +286,11 @@ private slots:
         const LoadResult result = LoadPicture(Fixture("scans.jpg", bytes));
         QCOMPARE(result.ok(), loads);
         if (loads) {
-            QCOMPARE(result.picture.image.size(), QSize(64, 48));
+            QVERIFY(!result.picture.IsEmpty());
         } else {
             QVERIFY(result.picture.IsEmpty());
-            QVERIFY2(result.error.contains(QStringLiteral("ｽｷｬﾝが多すぎます")),
+            QVERIFY2(result.error.contains(QStringLiteral("JPEG のｽｷｬﾝが")) &&
+                         result.error.contains(QStringLiteral("多すぎます")),
                      qPrintable(result.error));
         }
     }

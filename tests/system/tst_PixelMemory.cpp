@@ -163,21 +163,27 @@ private slots:
     }
 
     // Tests of readers and kernels fill fresh memory with a pattern of their
-    // choice, so pixels left unwritten show; every byte of a large picture
-    // holds it, on huge pages or not, until the pattern is turned off again.
+    // choice, so pixels left unwritten show; every byte of a picture holds
+    // it, large or small, on huge pages or not, until the pattern is turned
+    // off again (a large picture then holds zeros, a small one what the heap
+    // held).
     void freshMemoryHoldsThePatternAskedFor_data() {
         QTest::addColumn<bool>("hugePages");
-        QTest::newRow("huge pages") << true;
-        QTest::newRow("small pages") << false;
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("large, huge pages") << true << QSize(1001, 703);
+        QTest::newRow("large, small pages") << false << QSize(1001, 703);
+        QTest::newRow("small, from the heap") << true << QSize(17, 9);
     }
     void freshMemoryHoldsThePatternAskedFor() {
         QFETCH(bool, hugePages);
+        QFETCH(QSize, size);
         sys::SetHugePagesWanted(hugePages);
-        const QSize size(1001, 703);
+        const bool large = size.width() * size.height() * 4 >= (256 << 10);
         for (const int pattern : {0xa5, 0x3c, -1}) {
             sys::SetFreshPixelMemoryPattern(pattern);
             const QImage image = sys::NewPixelImage(size);
             QVERIFY(!image.isNull());
+            if (pattern < 0 && !large) continue;
             const auto* bytes = image.constBits();
             const uchar expected = pattern < 0 ? 0 : static_cast<uchar>(pattern);
             const auto differs = std::find_if(bytes, bytes + image.sizeInBytes(),
