@@ -5,5 +5,6 @@ namespace bench {
 
 void RegisterBmpBenchmarks();
 void RegisterRoadBenchmarks();
+void RegisterPatternBenchmarks();
 
 }  // namespace bench

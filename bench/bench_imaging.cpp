@@ -29,6 +29,7 @@
 //                                   memory; x_toolkit: best over best
 //   Bmp_encode/..., Save/...        see bench_bmp.cpp
 //   Road/..., Open/...              see bench_road.cpp
+//   Pattern_reused/..., Gallery_... see bench_patterns.cpp
 //
 // Warm-up: the fresh-memory rows run once untimed first. Each timed run
 // still maps new memory and faults its pages in; what the warm-up takes away
@@ -300,6 +301,7 @@ int main(int argc, char** argv) {
             ->MinTime(0.5);
     bench::RegisterBmpBenchmarks();
     bench::RegisterRoadBenchmarks();
+    bench::RegisterPatternBenchmarks();
 
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
