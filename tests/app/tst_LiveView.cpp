@@ -15,6 +15,7 @@
 #include "settings/Settings.h"
 #include "settings/ViewSettings.h"
 #include "settings/mdlIni.h"
+#include "surface/MsgBox.h"
 
 // The live view in the window: the drag shows the chosen pattern of the
 // rectangle under the mouse, the release makes what the copy and the command
@@ -116,6 +117,7 @@ private slots:
     void pictureWithTransparencyShowsWhatTheReleaseMakes();
     void familyKindChosenInTheGalleryShowsAndReleasesAsByHand_data();
     void familyKindChosenInTheGalleryShowsAndReleasesAsByHand();
+    void patternBeyondThePictureLimitsIsToldAndRefusedAtTheRelease();
     void inputInsideTheReleaseStartsNothing_data();
     void inputInsideTheReleaseStartsNothing();
 
@@ -459,6 +461,29 @@ void LiveViewTest::familyKindChosenInTheGalleryShowsAndReleasesAsByHand() {
     QCOMPARE(frame, TopLeftWindow(live.Work(), frame.size(), live.w.Picture2m->BackColor().rgb()));
     live.w.mnuChangeUndo->trigger();
     QCOMPARE(live.Work(), copied);
+}
+
+// A selection 16384 wide doubles beyond the largest side a picture may
+// have: the status bar says so while it is dragged, and the release copies
+// it and refuses the pattern, as the command refuses it by hand.
+void LiveViewTest::patternBeyondThePictureLimitsIsToldAndRefusedAtTheRelease() {
+    const QImage wide = RandomPicture(16384, 3, 9);
+    Window f(true, wide);
+    f.w.mnuEditRectangle->trigger();
+    auto* status = Named<QLabel>(f.form, "lblLiveStatus");
+    Drag(f, QPoint(0, 0), QPoint(16384, 3));
+    QCOMPARE(status->text(),
+             QStringLiteral("位置 0, 0   ｻｲｽﾞ 16384 × 3   模様 Prismule   (模様が大きすぎます)"));
+    QVERIFY(f.FramesSettled());
+    surface::MsgBoxRecorder messages;
+    f.Release(QPoint(16384, 3));
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].style & surface::vbCritical, surface::vbCritical);
+    QCOMPARE(f.Work(), wide);
+    f.w.mnuChangeUndo->trigger();
+    QVERIFY(f.Work().isNull());
+    emit f.w.mnuChange->aboutToShow();
+    QVERIFY(!f.w.mnuChangeUndo->isEnabled());
 }
 
 void LiveViewTest::inputInsideTheReleaseStartsNothing_data() {
