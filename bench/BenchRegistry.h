@@ -7,5 +7,6 @@ void RegisterBmpBenchmarks();
 void RegisterRoadBenchmarks();
 void RegisterPngBenchmarks();
 void RegisterFreshBenchmarks();
+void RegisterPatternBenchmarks();
 
 }  // namespace bench

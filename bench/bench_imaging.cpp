@@ -31,6 +31,7 @@
 //   Road/..., Open/...              see bench_road.cpp
 //   Png_save/...                    see bench_png.cpp
 //   Fresh_road/...                  fresh processes, see bench_fresh.cpp
+//   Pattern_reused/..., Gallery_... see bench_patterns.cpp
 //
 // Warm-up: the fresh-memory rows run once untimed first. Each timed run
 // still maps new memory and faults its pages in; what the warm-up takes away
@@ -304,6 +305,7 @@ int main(int argc, char** argv) {
     bench::RegisterRoadBenchmarks();
     bench::RegisterPngBenchmarks();
     bench::RegisterFreshBenchmarks();
+    bench::RegisterPatternBenchmarks();
 
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;

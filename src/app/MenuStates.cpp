@@ -33,6 +33,13 @@ void ApplyChangeMenuStates(const surface::PictureBox& work, QAction& mirror, QAc
     for (QAction* item : turns) item->setEnabled(holds);
 }
 
+void ApplyPatternMenuStates(const surface::PictureBox& work, QAction& submenu,
+                            std::span<QAction* const> kinds) {
+    const bool holds = HoldsPicture(work);
+    submenu.setEnabled(holds);
+    for (QAction* item : kinds) item->setEnabled(holds);
+}
+
 void ApplyClipboardMenuStates(const surface::PictureBox& work, bool clipboardHoldsPicture,
                               QAction& copy, QAction& paste) {
     copy.setEnabled(HoldsPicture(work));

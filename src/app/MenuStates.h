@@ -20,6 +20,9 @@ void ApplyEditMenuStates(const surface::PictureBox& source, QAction& all, QActio
                          QAction& rectangle);
 void ApplyChangeMenuStates(const surface::PictureBox& work, QAction& mirror, QAction& tile,
                            std::span<QAction* const> turns);
+// The pattern submenu and its items, while the work picture holds a picture.
+void ApplyPatternMenuStates(const surface::PictureBox& work, QAction& submenu,
+                            std::span<QAction* const> kinds);
 
 // The clipboard's items: copy while the work picture holds a picture,
 // paste while the clipboard holds one.

@@ -25,6 +25,7 @@ Kind KindOf(WorkCommand command) {
     switch (command) {
         case WorkCommand::RegionCopy:
         case WorkCommand::Clear:
+        case WorkCommand::Pattern:
             return Kind::Replaced;
         case WorkCommand::MirrorPattern:
             return Kind::Mirror;
@@ -126,7 +127,9 @@ void WorkHistory::Keep(Step& step, const QImage& pixels) {
 
 void WorkHistory::Record(WorkCommand command, WorkPicture before) {
     const QImage& image = before.picture.image;
-    if (KindOf(command) != Kind::Replaced && image.isNull()) return;
+    const bool changesAPicture =
+        KindOf(command) != Kind::Replaced || command == WorkCommand::Pattern;
+    if (changesAPicture && image.isNull()) return;
 
     while (steps_.size() > done_) {
         heldBytes_ -= BytesOf(steps_.back());

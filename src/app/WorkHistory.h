@@ -32,6 +32,9 @@ enum class WorkCommand {
     FlipLeftRight,
     FlipTopBottom,
     SwapXY,
+    // A kind of the pattern family: undone as a copy is, by the picture it
+    // replaced, since most kinds lose part of their input.
+    Pattern,
 };
 
 // Undo and redo of the work picture, bounded by the memory it holds rather

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLayout>
@@ -10,24 +11,32 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <optional>
 
 #include <memory>
 #include <utility>
 
 #include "app/MenuKeys.h"
 #include "app/MenuStates.h"
+#include "app/PatternGallery.h"
 #include "app/ShortcutGate.h"
 #include "app/SmallCommands.h"
 #include "app/StartFile.h"
+#include "app/WedgesDialog.h"
 #include "app/WorkPictureBox.h"
 #include "app/mdlSeparator.h"
 #include "files/ClipboardCommands.h"
 #include "files/FileCommands.h"
 #include "files/LoadPictureFile.h"
+#include "imaging/PatternCommands.h"
 #include "imaging/Patterns.h"
 #include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "selection/SelectionCommands.h"
+#include "settings/PatternSettings.h"
 #include "settings/RememberedFolders.h"
 #include "settings/Settings.h"
 #include "settings/ViewSettings.h"
@@ -162,6 +171,23 @@ void frmMain::CreateControls() {
     for (PictureBox* pane :
          {Picture1m, Picture1, Picture2m, Picture2, static_cast<PictureBox*>(pctRepeat)})
         pane->SetAcceptsControlDrops(true);
+
+    // The gallery: a panel right of the work pane, shown from the view menu
+    // only; the client area, and so both panes, give it room.
+    dockGallery_ = new QDockWidget(QStringLiteral("模様の一覧"), this);
+    dockGallery_->setObjectName(QStringLiteral("dockGallery"));
+    dockGallery_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    // The commands read the drawing; an empty picture offers nothing.
+    gallery_ = new PatternGallery(
+        [this] { return Picture2->Picture().IsEmpty() ? QImage() : Picture2->Image().image; });
+    auto* scroller = new QScrollArea;
+    scroller->setWidget(gallery_);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setMinimumWidth(gallery_->sizeHint().width() + 24);
+    dockGallery_->setWidget(scroller);
+    addDockWidget(Qt::RightDockWidgetArea, dockGallery_);
+    dockGallery_->hide();
+    connect(gallery_, &PatternGallery::Chosen, this, &frmMain::MakePattern);
 }
 
 void frmMain::CreateMenus() {
@@ -230,6 +256,18 @@ void frmMain::CreateMenus() {
     mnuChangePrismule =
         item(mnuChange, "mnuChangePrismule", u"Prismule", &frmMain::mnuChangePrismule_Click);
     mnuChangeTile = item(mnuChange, "mnuChangeTile", u"ﾀｲﾙ", &frmMain::mnuChangeTile_Click);
+    mnuChangePattern = mnuChange->addMenu(QStringLiteral("模様"));
+    mnuChangePattern->setObjectName(QStringLiteral("mnuChangePattern"));
+    mnuChangePattern->menuAction()->setObjectName(QStringLiteral("mnuChangePattern"));
+    for (const imaging::PatternKindInfo& kind : imaging::PatternKinds()) {
+        const int index = static_cast<int>(mnuPatternChild.size());
+        QAction* action = mnuChangePattern->addAction(QString::fromUtf16(kind.caption));
+        action->setObjectName(QStringLiteral("mnuPatternChild"));
+        if (kind.squareMotif)
+            action->setStatusTip(QStringLiteral("長方形の画像からは左上の正方形を使います"));
+        connect(action, &QAction::triggered, this, [this, index] { mnuPatternChild_Click(index); });
+        mnuPatternChild.push_back(action);
+    }
     separator(mnuChange, "mnuLine2");
     turn(0, u"90度回転", TurnKind::Clockwise90);
     turn(1, u"180度回転", TurnKind::Clockwise180);
@@ -249,6 +287,8 @@ void frmMain::CreateMenus() {
         item(mnuView, "mnuViewRepeat", u"並べて表示", &frmMain::mnuViewRepeat_Click), false);
     mnuViewLive = checkable(
         item(mnuView, "mnuViewLive", u"ﾄﾞﾗｯｸﾞ中も模様を表示", &frmMain::mnuViewLive_Click), false);
+    mnuViewGallery = checkable(
+        item(mnuView, "mnuViewGallery", u"模様の一覧", &frmMain::mnuViewGallery_Click), false);
 
     mnuOption = menu("mnuOption", u"ｵﾌﾟｼｮﾝ", nullptr);
     mnuOptionSetting =
@@ -373,6 +413,8 @@ void frmMain::Form_Load() {
     pctTmp->SetAutoSize(true);
     pctTmp->SetVisible(false);
 
+    wedges_ = std::clamp(settings::ReadPatternWedges(imaging::kDefaultWedges),
+                         imaging::kFewestWedges, imaging::kMostWedges);
     repeatedView_ = std::make_unique<RepeatedView>(*Picture2, *pctRepeat, ScrWindow2);
     mnuViewRepeat->setChecked(settings::ReadRepeatedView());
     repeatedView_->SetOn(mnuViewRepeat->isChecked());
@@ -410,6 +452,7 @@ void frmMain::mnuEdit_Click() {
 
 void frmMain::mnuChange_Click() {
     ApplyChangeMenuStates(*Picture2, *mnuChangePrismule, *mnuChangeTile, mnuTurnChild);
+    ApplyPatternMenuStates(*Picture2, *mnuChangePattern->menuAction(), mnuPatternChild);
     ApplyHistoryMenuStates(history_, *mnuChangeUndo, *mnuChangeRedo);
 }
 
@@ -432,6 +475,7 @@ void frmMain::AfterCommand() {
         commands_.Report(surface::Result::Refused(surface::Refusal::NotWritten, told));
     }
     if (liveView_) liveView_->ShowStatus();
+    gallery_->Follow(wedges_);
 }
 
 void frmMain::mnuFileExit_Click() { close(); }
@@ -528,6 +572,46 @@ void frmMain::mnuChangeTile_Click() {
                    .layOut = &ScrWindow2,
                    .records = WorkCommand::TilePattern},
                   [this] { return mdlBitmap::MakeTilePattern(*Picture2); });
+}
+
+// The kaleidoscope asks for its number of wedges first, which is kept for the
+// next start once it has been answered.
+void frmMain::mnuPatternChild_Click(int index) {
+    const imaging::PatternKind kind = imaging::PatternKinds()[std::size_t(index)].kind;
+    if (kind != imaging::PatternKind::Kaleidoscope) {
+        MakePattern(kind);
+        return;
+    }
+    bool answered = false;
+    commands_.Run(
+        {.needs = Picture2, .busy = true, .layOut = &ScrWindow2, .records = WorkCommand::Pattern},
+        [this] {
+            const std::optional<int> wedges = AskWedges(this, wedges_);
+            return wedges ? QString::number(*wedges) : QString();
+        },
+        [this, kind, &answered](const QString& answer) {
+            wedges_ = answer.toInt();
+            answered = true;
+            return mdlBitmap::MakePattern(kind, *Picture2, wedges_);
+        });
+    if (!answered) return;
+    ShowInLiveView(kind);
+    commands_.Run({}, [this] { return settings::KeepPatternWedges(wedges_); });
+}
+
+// The kind chosen is the one a drag shows, and its release makes it as the
+// gallery does, with the wedges last answered.
+void frmMain::ShowInLiveView(imaging::PatternKind kind) {
+    liveView_->SetPattern(
+        {.command = imaging::ShownPattern::Command::Family, .kind = kind, .wedges = wedges_},
+        [this, kind] { MakePattern(kind); });
+}
+
+void frmMain::MakePattern(imaging::PatternKind kind) {
+    ShowInLiveView(kind);
+    commands_.Run(
+        {.needs = Picture2, .busy = true, .layOut = &ScrWindow2, .records = WorkCommand::Pattern},
+        [this, kind] { return mdlBitmap::MakePattern(kind, *Picture2, wedges_); });
 }
 
 // The picture is repainted at once, and the work pane's bars follow its new
@@ -627,6 +711,28 @@ void frmMain::mnuViewLive_Click() {
     const bool on = mnuViewLive->isChecked();
     liveView_->SetOn(on);
     commands_.Run({}, [on] { return settings::KeepLiveView(on); });
+}
+
+// The item has checked or cleared itself. The window grows by the panel's
+// width (and to the gallery's height), as far as the screen allows, so the
+// panes keep their room; it gives that back when the panel goes.
+void frmMain::mnuViewGallery_Click() {
+    const bool on = mnuViewGallery->isChecked();
+    if (on == dockGallery_->isVisible()) return;
+    const QScreen* screen = this->screen();
+    const QSize room = screen ? screen->availableGeometry().size() : QSize(1 << 20, 1 << 20);
+    if (on) {
+        dockGallery_->show();
+        const QSize before = size();
+        const int wider = dockGallery_->sizeHint().width();
+        const int taller = std::max(0, gallery_->sizeHint().height() + 40 - Client()->height());
+        resize(std::min(room.width(), width() + wider), std::min(room.height(), height() + taller));
+        galleryGrowth_ = size() - before;
+    } else {
+        dockGallery_->hide();
+        resize(size() - galleryGrowth_);
+        galleryGrowth_ = QSize();
+    }
 }
 
 void frmMain::mnuEditSquare_Click() { CheckOneOf(*mnuEditSquare, *mnuEditRectangle); }

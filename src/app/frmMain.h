@@ -13,6 +13,7 @@
 #include "app/StartArguments.h"
 #include "app/WorkHistory.h"
 #include "files/StartFolders.h"
+#include "imaging/PatternKinds.h"
 #include "imaging/Turns.h"
 #include "painter/LateSaveWatch.h"
 #include "selection/SelectionControls.h"
@@ -21,6 +22,7 @@
 #include "viewport/clsScrWindow.h"
 
 class QAction;
+class QDockWidget;
 class QMenu;
 
 namespace surface {
@@ -31,6 +33,8 @@ class SelectionShape;
 }  // namespace surface
 
 namespace app {
+
+class PatternGallery;
 
 // The main window: two panes side by side (source left, work right) divided
 // by a splitter bar, a hidden scratch box and the menu bar. It owns every
@@ -92,6 +96,10 @@ private:
     void Picture1_MoveOnlyDrop();
     void mnuChangePrismule_Click();
     void mnuChangeTile_Click();
+    void mnuPatternChild_Click(int index);
+    // The kind of the pattern family, the kaleidoscope with the wedges kept.
+    void ShowInLiveView(imaging::PatternKind kind);
+    void MakePattern(imaging::PatternKind kind);
     void mnuTurnChild_Click(int index);
     void mnuFilePaint_Click();
     void mnuFilePaintnew_Click();
@@ -104,6 +112,7 @@ private:
     void mnuChangeRedo_Click();
     void mnuViewRepeat_Click();
     void mnuViewLive_Click();
+    void mnuViewGallery_Click();
     void Clipboard_Change();
     // What follows every command: the states of the items that can change
     // without their menu being opened, and the repeated view.
@@ -155,6 +164,9 @@ private:
     QMenu* mnuChange = nullptr;
     QAction* mnuChangePrismule = nullptr;
     QAction* mnuChangeTile = nullptr;
+    QMenu* mnuChangePattern = nullptr;
+    // The pattern family, in the order of imaging::PatternKinds().
+    std::vector<QAction*> mnuPatternChild;
     std::array<QAction*, 6> mnuTurnChild{};
     // What each item of mnuTurnChild does, by its index.
     std::array<mdlBitmap::TurnKind, 6> turnKinds_{};
@@ -163,6 +175,7 @@ private:
     QMenu* mnuView = nullptr;
     QAction* mnuViewRepeat = nullptr;
     QAction* mnuViewLive = nullptr;
+    QAction* mnuViewGallery = nullptr;
     QMenu* mnuOption = nullptr;
     QAction* mnuOptionSetting = nullptr;
     QMenu* mnuHelp = nullptr;
@@ -182,6 +195,11 @@ private:
     WorkHistory history_;
     std::unique_ptr<RepeatedView> repeatedView_;
     std::unique_ptr<LiveView> liveView_;
+    // The pattern family's gallery, in a panel right of the work pane.
+    QDockWidget* dockGallery_ = nullptr;
+    PatternGallery* gallery_ = nullptr;
+    QSize galleryGrowth_;                   // what the window grew by to show it
+    int wedges_ = imaging::kDefaultWedges;  // the kaleidoscope's
     // Whether the clipboard offers a picture, found out without waiting on
     // the program that holds it.
     surface::ClipboardOffers clipboardOffers_;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "imaging/PatternRegions.h"
+#include "imaging/PixelBuffers.h"
 #include "imaging/RowAndBlockCopies.h"
 #include "system/ParallelRows.h"
 
@@ -109,9 +110,35 @@ void PatternMap::RowRuns(int cellRow, std::vector<Run>& runs) const {
 
 namespace {
 
-// count pixels of one region's run, from cell pixel (x, y) on.
+namespace parts = kernels::parts;
+
+// Rows of the result made together, cut into columns, so that what a turned
+// or sampled run reads of the motif stays in the caches while the band uses
+// it.
+constexpr int kBand = 32, kColumns = 256;
+// A sampled run's slanted reads spread over more motif rows: narrower.
+constexpr int kSampledColumns = 64;
+// A tile's rows lie this far apart: no power of two, so that they do not all
+// fall into the same cache sets.
+constexpr int kTileStride = kColumns + 4;
+
+// The move steps along a cell row by one motif pixel along a motif row.
+bool AlongRows(const PatternMap::Move& m) {
+    return m.vx == 0 && (m.ux == kOne / 2 || m.ux == -kOne / 2);
+}
+
+// The move steps along a cell row down or up a motif column, and along a
+// cell column along a motif row: a turned or diagonally mirrored copy.
+bool Crosswise(const PatternMap::Move& m) {
+    return m.ux == 0 && m.vy == 0 && (m.uy == kOne / 2 || m.uy == -kOne / 2) &&
+           (m.vx == kOne / 2 || m.vx == -kOne / 2);
+}
+
+// count pixels of one region's run, from cell pixel (x, y) on. Streamed
+// results are written around the caches: gathered pixels go through
+// `scratch` (at least kColumns) first.
 void FillRun(const PatternMap::Move& m, int x, int y, const kernels::ConstPixels& motif, Pixel* out,
-             int count) {
+             int count, bool stream, Pixel* scratch) {
     const std::int64_t x2 = 2 * std::int64_t(x) + 1, y2 = 2 * std::int64_t(y) + 1;
     std::int64_t u = m.ux * x2 + m.uy * y2 + m.u0, v = m.vx * x2 + m.vy * y2 + m.v0;
     const std::int64_t du = 2 * m.ux, dv = 2 * m.vx;
@@ -120,38 +147,66 @@ void FillRun(const PatternMap::Move& m, int x, int y, const kernels::ConstPixels
     const bool inside = std::min(u0, u1) >= 0 && std::max(u0, u1) < motif.width &&
                         std::min(v0, v1) >= 0 && std::max(v0, v1) < motif.height;
     if (inside && dv == 0 && du == kOne) {
-        std::memcpy(out, motif.Row(v0) + u0, std::size_t(count) * sizeof(Pixel));
-    } else if (inside && dv == 0 && du == -kOne) {
-        kernels::parts::ReverseRow(out, motif.Row(v0) + u1, count, false);
-    } else if (inside && du == 0 && (dv == kOne || dv == -kOne)) {
-        const Pixel* from = motif.Row(v0) + u0;
-        const std::ptrdiff_t step = dv > 0 ? motif.stride : -motif.stride;
-        for (int k = 0; k < count; ++k, from += step) out[k] = *from;
-    } else if (inside) {
-        for (int k = 0; k < count; ++k, u += du, v += dv) out[k] = motif.Row(Whole(v))[Whole(u)];
-    } else {
-        for (int k = 0; k < count; ++k, u += du, v += dv)
-            out[k] = motif.Row(Held(Whole(v), motif.height))[Held(Whole(u), motif.width)];
+        parts::CopyRow(out, motif.Row(v0) + u0, count, stream);
+        return;
+    }
+    if (inside && dv == 0 && du == -kOne) {
+        parts::ReverseRow(out, motif.Row(v0) + u1, count, stream);
+        return;
+    }
+    while (count > 0) {
+        const int n = stream ? std::min(count, kColumns) : count;
+        Pixel* to = stream ? scratch : out;
+        if (inside && du == 0 && (dv == kOne || dv == -kOne)) {
+            const Pixel* from = motif.Row(Whole(v)) + u0;
+            const std::ptrdiff_t step = dv > 0 ? motif.stride : -motif.stride;
+            for (int k = 0; k < n; ++k, from += step) to[k] = *from;
+            v += n * dv;
+        } else if (inside) {
+            // A slanted read defeats the hardware's prefetching: the pixel a
+            // few steps ahead is asked for now (held to the motif, as the
+            // run may end sooner).
+            constexpr int kAhead = 24;
+            std::int64_t au = u + kAhead * du, av = v + kAhead * dv;
+            for (int k = 0; k < n; ++k, u += du, v += dv, au += du, av += dv) {
+                __builtin_prefetch(motif.Row(Held(Whole(av), motif.height)) +
+                                   Held(Whole(au), motif.width));
+                to[k] = motif.Row(Whole(v))[Whole(u)];
+            }
+        } else {
+            for (int k = 0; k < n; ++k, u += du, v += dv)
+                to[k] = motif.Row(Held(Whole(v), motif.height))[Held(Whole(u), motif.width)];
+        }
+        if (stream) parts::CopyRow(out, scratch, n, true);
+        out += n;
+        count -= n;
     }
 }
 
 }  // namespace
 
+const PatternMap::Run* PatternMap::RunAt(const std::vector<Run>& runs, int cellColumn) {
+    const auto next = std::upper_bound(runs.begin(), runs.end(), cellColumn,
+                                       [](int column, const Run& r) { return column < r.begin; });
+    if (next == runs.begin() || std::prev(next)->end <= cellColumn) return nullptr;
+    return &*std::prev(next);
+}
+
 void PatternMap::FillRow(const std::vector<Run>& runs, int cellRow, int cellColumn,
-                         const kernels::ConstPixels& motif, Pixel* out, int count) const {
+                         const kernels::ConstPixels& motif, Pixel* out, int count, bool stream,
+                         Pixel* scratch) const {
     while (count > 0) {
-        // The first run that begins after cellColumn, and the one before it.
-        const auto next =
-            std::upper_bound(runs.begin(), runs.end(), cellColumn,
-                             [](int column, const Run& r) { return column < r.begin; });
         int n = 0;
-        if (next != runs.begin() && std::prev(next)->end > cellColumn) {
-            const Run& run = *std::prev(next);
-            n = std::min(count, run.end - cellColumn);
-            FillRun(regions_[run.region].move, cellColumn, cellRow, motif, out, n);
+        if (const Run* run = RunAt(runs, cellColumn)) {
+            n = std::min(count, run->end - cellColumn);
+            FillRun(regions_[run->region].move, cellColumn, cellRow, motif, out, n, stream,
+                    scratch);
         } else {
             // Not reached: the regions cover the cell. Shown as SourceOf
             // shows it.
+            const auto next =
+                std::upper_bound(runs.begin(), runs.end(), cellColumn,
+                                 [](int column, const Run& r) { return column < r.begin; });
             n = std::min(count, (next == runs.end() ? cell_.width() : next->begin) - cellColumn);
             std::fill(out, out + n, motif.Row(0)[0]);
         }
@@ -162,31 +217,97 @@ void PatternMap::FillRow(const std::vector<Run>& runs, int cellRow, int cellColu
     }
 }
 
+// Where the band's rows are consecutive cell rows and one turned copy covers
+// the whole block, the block is the motif's block transposed: read a few
+// motif rows at a time, through a tile.
+bool PatternMap::FillCrosswiseBlock(const std::vector<Run>* rows, const int* cellRows, int count,
+                                    int cellColumn, int columns, const kernels::ConstPixels& motif,
+                                    const kernels::Pixels& destination, int firstRow,
+                                    int firstColumn, bool stream, Pixel* tile) const {
+    if (cellColumn + columns > cell_.width()) return false;
+    const Run* first = RunAt(rows[0], cellColumn);
+    if (!first || first->end < cellColumn + columns) return false;
+    const Move& m = regions_[first->region].move;
+    if (!Crosswise(m)) return false;
+    for (int r = 1; r < count; ++r) {
+        if (cellRows[r] != cellRows[0] + r) return false;
+        const Run* run = RunAt(rows[r], cellColumn);
+        if (!run || run->region != first->region || run->end < cellColumn + columns) return false;
+    }
+    const std::int64_t x2 = 2 * std::int64_t(cellColumn) + 1,
+                       y2 = 2 * std::int64_t(cellRows[0]) + 1;
+    const int u0 = Whole(m.uy * y2 + m.u0), v0 = Whole(m.vx * x2 + m.v0);
+    const bool leftward = m.uy < 0, upward = m.vx < 0;
+    const int u1 = u0 + (leftward ? -(count - 1) : count - 1);
+    const int v1 = v0 + (upward ? -(columns - 1) : columns - 1);
+    if (std::min(u0, u1) < 0 || std::max(u0, u1) >= motif.width || std::min(v0, v1) < 0 ||
+        std::max(v0, v1) >= motif.height)
+        return false;
+    parts::TransposeBlock(motif, parts::BlockOrder{v0, upward, u0, leftward}, tile, kTileStride,
+                          count, columns);
+    for (int r = 0; r < count; ++r)
+        parts::CopyRow(destination.Row(firstRow + r) + firstColumn, tile + r * kTileStride, columns,
+                       stream);
+    return true;
+}
+
 void PatternMap::Render(kernels::ConstPixels motif, QPoint topLeft,
                         kernels::Pixels destination) const {
     if (cell_.isEmpty() || destination.width <= 0 || destination.height <= 0) return;
-    // Bands of rows, cut into columns, so that what a turned or sampled run
-    // reads of the motif stays in the caches while the band uses it.
-    constexpr int kBand = 32, kColumns = 256;
+    // A sampled run reads the motif along a slant, a pixel from each of many
+    // rows. Rows a multiple of 4 KiB apart share a few cache sets, so such
+    // reads would miss the caches nearly every time: for a result larger
+    // than the motif, the motif is read from a copy with rows one cache
+    // line further apart. Same pixels, fewer misses.
+    QImage spread;
+    if (!InfoOf(kind_).exact && (motif.stride * sizeof(Pixel)) % 4096 == 0 &&
+        std::int64_t(destination.width) * destination.height >=
+            std::int64_t(motif.width) * motif.height) {
+        // From the pixel memory: its pages are there already, and huge.
+        spread = NewPixelBuffer(QSize(motif.width + 16, motif.height));
+        if (!spread.isNull()) {
+            const kernels::Pixels to = kernels::View(spread);
+            sys::ParallelRows(motif.height, std::int64_t(motif.width) * 4,
+                              [&](int first, int last) {
+                                  for (int y = first; y < last; ++y)
+                                      std::memcpy(to.Row(y), motif.Row(y),
+                                                  std::size_t(motif.width) * sizeof(Pixel));
+                              });
+            motif = {to.bits, to.stride, motif.width, motif.height};
+        }
+    }
+    const bool stream = parts::Streams(destination);
+    // Copies along motif rows need no columns: each run is one row copy.
+    const bool alongRowsOnly = std::all_of(regions_.begin(), regions_.end(),
+                                           [](const Region& r) { return AlongRows(r.move); });
+    const int columnsAtOnce = alongRowsOnly         ? destination.width
+                              : InfoOf(kind_).exact ? kColumns
+                                                    : kSampledColumns;
     sys::ParallelRows(
         destination.height, std::int64_t(destination.width) * 4,
         [&](int first, int last) {
             std::vector<Run> rows[kBand];
             int cellRows[kBand];
+            alignas(64) Pixel tile[kBand * kTileStride];
             for (int band = first; band < last; band += kBand) {
                 const int count = std::min(kBand, last - band);
                 for (int r = 0; r < count; ++r) {
                     cellRows[r] = FloorMod(std::int64_t(topLeft.y()) + band + r, cell_.height());
                     RowRuns(cellRows[r], rows[r]);
                 }
-                for (int c = 0; c < destination.width; c += kColumns) {
-                    const int n = std::min(kColumns, destination.width - c);
+                for (int c = 0; c < destination.width; c += columnsAtOnce) {
+                    const int n = std::min(columnsAtOnce, destination.width - c);
                     const int cellColumn = FloorMod(std::int64_t(topLeft.x()) + c, cell_.width());
+                    if (!alongRowsOnly &&
+                        FillCrosswiseBlock(rows, cellRows, count, cellColumn, n, motif, destination,
+                                           band, c, stream, tile))
+                        continue;
                     for (int r = 0; r < count; ++r)
                         FillRow(rows[r], cellRows[r], cellColumn, motif,
-                                destination.Row(band + r) + c, n);
+                                destination.Row(band + r) + c, n, stream, tile);
                 }
             }
+            if (stream) parts::FinishStreaming();
         },
         kBand);
 }

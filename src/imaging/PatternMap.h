@@ -76,8 +76,14 @@ public:
 private:
     struct Run;
     void RowRuns(int cellRow, std::vector<Run>& runs) const;
+    static const Run* RunAt(const std::vector<Run>& runs, int cellColumn);
     void FillRow(const std::vector<Run>& runs, int cellRow, int cellColumn,
-                 const kernels::ConstPixels& motif, std::uint32_t* out, int count) const;
+                 const kernels::ConstPixels& motif, std::uint32_t* out, int count, bool stream,
+                 std::uint32_t* scratch) const;
+    bool FillCrosswiseBlock(const std::vector<Run>* rows, const int* cellRows, int count,
+                            int cellColumn, int columns, const kernels::ConstPixels& motif,
+                            const kernels::Pixels& destination, int firstRow, int firstColumn,
+                            bool stream, std::uint32_t* tile) const;
 
     PatternKind kind_;
     QSize motif_;

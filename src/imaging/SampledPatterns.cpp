@@ -12,9 +12,11 @@
 // that sector brings it into the fundamental sector, which shows the motif at
 // its own scale from the motif's top-left corner.
 //
-// Kaleidoscope: a square of side s (even) about its centre; the fundamental
-// wedge points up from the motif's centre, 180/n degrees wide, and s is the
-// largest that keeps the wedge, out to the square's corners, on the motif.
+// Kaleidoscope: a square of side s (even) about its centre, with n turns and
+// n mirrors (one of them the vertical centre line). The fundamental wedge,
+// 180/n degrees wide, starts straight up from the motif's centre and turns
+// right; s is the largest that keeps the wedge, out to the square's corners,
+// on the motif.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -106,42 +108,16 @@ Move MoveAbout(const std::array<double, 4>& linear, double sx, double sy, double
             Fixed(m21 * half), Fixed(m22 * half), Fixed((origin.y - m21 * cx - m22 * cy) * one)};
 }
 
-// The sector regions of `group` about centre (cx2 / 2, cy2 / 2), each with
-// the given further sides.
-void AddSectors(const PointGroup& group, double sx, double sy, std::int64_t cx2, std::int64_t cy2,
-                Point origin, const std::vector<Side>& within, int firstRow, int endRow,
-                std::vector<Region>& regions) {
-    const int sectors = group.Sectors();
-    std::vector<Point> rays;
-    for (int k = 0; k < sectors; ++k)
-        rays.push_back(Direction(group.sectorStart + k * group.SectorAngle(), sx, sy));
-    for (int k = 0; k < sectors; ++k) {
-        Region region;
-        region.sides = within;
-        region.sides.push_back(AngleSide(rays[k], cx2, cy2, false));
-        region.sides.push_back(AngleSide(rays[(k + 1) % sectors], cx2, cy2, true));
-        region.move = MoveAbout(group.MoveOf(k), sx, sy, cx2 / 2.0, cy2 / 2.0, origin);
-        region.firstRow = firstRow;
-        region.endRow = endRow;
-        regions.push_back(std::move(region));
-    }
-}
-
-// The fundamental sector cut out of the hexagon about a lattice point, in
-// the ideal geometry: its corners.
-std::vector<Point> FundamentalPolygon(const PointGroup& group) {
-    std::vector<Point> polygon;
-    const double radius = 1.0 / kRoot3;
-    for (int k = 0; k < 6; ++k)
-        polygon.push_back({radius * std::cos(Radians(30.0 + 60.0 * k)),
-                           radius * std::sin(Radians(30.0 + 60.0 * k))});
+// The part of the convex `outline` (about the centre, ideal geometry) that
+// sector k of `group` cuts out: its corners.
+std::vector<Point> SectorPolygon(const PointGroup& group, int k, std::vector<Point> polygon) {
     // Keeps the part where cross(d, p) >= 0 (sign +1) or <= 0 (sign -1).
     auto clip = [&](double degrees, double sign) {
         const Point d{std::cos(Radians(degrees)), std::sin(Radians(degrees))};
         auto value = [&](Point p) { return sign * (d.x * p.y - d.y * p.x); };
         std::vector<Point> kept;
-        for (std::size_t k = 0; k < polygon.size(); ++k) {
-            const Point p = polygon[k], q = polygon[(k + 1) % polygon.size()];
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const Point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
             const double vp = value(p), vq = value(q);
             if (vp >= 0) kept.push_back(p);
             if ((vp >= 0) != (vq >= 0)) {
@@ -151,10 +127,49 @@ std::vector<Point> FundamentalPolygon(const PointGroup& group) {
         }
         polygon = kept;
     };
-    clip(group.sectorStart, 1.0);
-    clip(group.sectorStart + group.SectorAngle(), -1.0);
+    const double start = group.sectorStart + k * group.SectorAngle();
+    clip(start, 1.0);
+    clip(start + group.SectorAngle(), -1.0);
     polygon.push_back({0.0, 0.0});
     return polygon;
+}
+
+// The hexagon about a lattice point (its nearest points), ideal geometry.
+std::vector<Point> Hexagon() {
+    std::vector<Point> hexagon;
+    const double radius = 1.0 / kRoot3;
+    for (int k = 0; k < 6; ++k)
+        hexagon.push_back({radius * std::cos(Radians(30.0 + 60.0 * k)),
+                           radius * std::sin(Radians(30.0 + 60.0 * k))});
+    return hexagon;
+}
+
+// The sector regions of `group` about centre (cx2 / 2, cy2 / 2), each with
+// the given further sides, within `outline`; a region's rows are those its
+// part of the outline reaches, with a margin, on a cell `cellHeight` tall.
+void AddSectors(const PointGroup& group, double sx, double sy, std::int64_t cx2, std::int64_t cy2,
+                Point origin, const std::vector<Side>& within, const std::vector<Point>& outline,
+                int cellHeight, std::vector<Region>& regions) {
+    const int sectors = group.Sectors();
+    std::vector<Point> rays;
+    for (int k = 0; k < sectors; ++k)
+        rays.push_back(Direction(group.sectorStart + k * group.SectorAngle(), sx, sy));
+    for (int k = 0; k < sectors; ++k) {
+        double top = 0, bottom = 0;
+        for (const Point& p : SectorPolygon(group, k, outline)) {
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        Region region;
+        region.firstRow = std::max(0, int(std::floor(cy2 / 2.0 + top * sy)) - 2);
+        region.endRow = std::min(cellHeight, int(std::ceil(cy2 / 2.0 + bottom * sy)) + 2);
+        if (region.firstRow >= region.endRow) continue;
+        region.sides = within;
+        region.sides.push_back(AngleSide(rays[k], cx2, cy2, false));
+        region.sides.push_back(AngleSide(rays[(k + 1) % sectors], cx2, cy2, true));
+        region.move = MoveAbout(group.MoveOf(k), sx, sy, cx2 / 2.0, cy2 / 2.0, origin);
+        regions.push_back(std::move(region));
+    }
 }
 
 struct Box {
@@ -176,7 +191,7 @@ int HexHeight(int width) { return 2 * int(std::lround(width * kRoot3 / 2.0)); }
 
 Cut HexagonalCut(PatternKind kind, QSize motif) {
     const PointGroup group = GroupOf(kind);
-    const Box ideal = BoundsOf(FundamentalPolygon(group));
+    const Box ideal = BoundsOf(SectorPolygon(group, 0, Hexagon()));
     // The largest even W whose fundamental sector fits the motif.
     const double boxWidth = ideal.right - ideal.left, boxHeight = ideal.bottom - ideal.top;
     auto fits = [&](int width) {
@@ -213,29 +228,26 @@ Cut HexagonalCut(PatternKind kind, QSize motif) {
             within.push_back(
                 {i * height, 3 * j * width, -(i * height * sumX + 3 * j * width * sumY), b < a});
         }
-        // The hexagon reaches H / 3 above and below its lattice point.
-        const double centreRow = lattice[a][1] / 2.0;
-        const int firstRow = std::max(0, int(std::floor(centreRow - height / 3.0)) - 2);
-        const int endRow = std::min(height, int(std::ceil(centreRow + height / 3.0)) + 2);
-        if (firstRow >= endRow) continue;
-        AddSectors(group, sx, sy, lattice[a][0], lattice[a][1], origin, within, firstRow, endRow,
+        AddSectors(group, sx, sy, lattice[a][0], lattice[a][1], origin, within, Hexagon(), height,
                    regions);
     }
     return {QSize(width, height), std::move(regions)};
 }
 
 Cut KaleidoscopeCut(QSize motif, int wedges) {
-    const PointGroup group{wedges, true, -90.0 - 90.0 / wedges};
-    // The wedge points up from the motif's centre; the square's corners lie
+    // The fundamental wedge starts straight up from the centre, so the
+    // vertical centre line is one of the mirrors.
+    const PointGroup group{wedges, true, -90.0};
+    // It turns right from the motif's centre; the square's corners lie
     // s / sqrt(2) from its centre.
     const int apexX = motif.width() / 2, apexY = motif.height() / 2;
-    const double halfAngle = Radians(90.0 / wedges);
-    const double across = std::min(apexX, motif.width() - apexX) / std::sin(halfAngle);
+    const double across = (motif.width() - apexX) / std::sin(Radians(180.0 / wedges));
     const double reach = std::min<double>(apexY, across);
     const int side = std::max(2, 2 * int(std::floor(reach * std::numbers::sqrt2 / 2.0)));
     std::vector<Region> regions;
-    AddSectors(group, 1.0, 1.0, side, side, Point{double(apexX), double(apexY)}, {}, 0, side,
-               regions);
+    const double half = side / 2.0;
+    AddSectors(group, 1.0, 1.0, side, side, Point{double(apexX), double(apexY)}, {},
+               {{-half, -half}, {half, -half}, {half, half}, {-half, half}}, side, regions);
     return {QSize(side, side), std::move(regions)};
 }
 

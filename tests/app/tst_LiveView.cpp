@@ -9,7 +9,9 @@
 #include "MainWindowProbe.h"
 #include "WindowTestKit.h"
 #include "app/LiveFrames.h"
+#include "app/PatternGallery.h"
 #include "app/frmMain.h"
+#include "imaging/PatternKinds.h"
 #include "settings/Settings.h"
 #include "settings/ViewSettings.h"
 #include "settings/mdlIni.h"
@@ -113,6 +115,8 @@ private slots:
     void statusBarTellsTheSelectionAndThePattern();
     void dragWithTheRepeatedViewShowsTheRepeatedPattern();
     void pictureWithTransparencyShowsWhatTheReleaseMakes();
+    void familyKindChosenInTheGalleryShowsAndReleasesAsByHand_data();
+    void familyKindChosenInTheGalleryShowsAndReleasesAsByHand();
     void patternBeyondThePictureLimitsIsToldAndRefusedAtTheRelease();
     void inputInsideTheReleaseStartsNothing_data();
     void inputInsideTheReleaseStartsNothing();
@@ -424,6 +428,39 @@ void LiveViewTest::pictureWithTransparencyShowsWhatTheReleaseMakes() {
     f.Release(QPoint(41, 29));
     QCOMPARE(f.Work().size(), QSize(76, 50));
     QCOMPARE(frame, TopLeftWindow(f.Work(), frame.size(), f.w.Picture2m->BackColor().rgb()));
+}
+
+void LiveViewTest::familyKindChosenInTheGalleryShowsAndReleasesAsByHand_data() {
+    QTest::addColumn<int>("index");
+    for (const imaging::PatternKindInfo& info : imaging::PatternKinds())
+        QTest::newRow(info.symbol) << int(&info - imaging::PatternKinds().data());
+}
+
+// A kind of the pattern family chosen in the gallery is what a drag shows,
+// and its release makes what the copy and that kind make by hand.
+void LiveViewTest::familyKindChosenInTheGalleryShowsAndReleasesAsByHand() {
+    QFETCH(int, index);
+    const imaging::PatternKind kind = imaging::PatternKinds()[std::size_t(index)].kind;
+    Window hand(false, source_), live(true, source_);
+    for (Window* f : {&hand, &live}) {
+        f->w.mnuEditRectangle->trigger();
+        f->w.mnuEditAll->trigger();
+        emit Named<app::PatternGallery>(f->form, "PatternGallery")->Chosen(kind);
+    }
+    Drag(hand, QPoint(7, 9), QPoint(61, 50));
+    hand.Release(QPoint(61, 50));
+    const QImage copied = hand.Work();
+    emit Named<app::PatternGallery>(hand.form, "PatternGallery")->Chosen(kind);
+
+    Drag(live, QPoint(7, 9), QPoint(61, 50));
+    QVERIFY(live.FramesSettled());
+    const QImage frame = live.pctLive.Picture().image;
+    live.Release(QPoint(61, 50));
+    QCOMPARE(live.Work(), hand.Work());
+    QCOMPARE(live.WorkBox(), hand.WorkBox());
+    QCOMPARE(frame, TopLeftWindow(live.Work(), frame.size(), live.w.Picture2m->BackColor().rgb()));
+    live.w.mnuChangeUndo->trigger();
+    QCOMPARE(live.Work(), copied);
 }
 
 // A selection 16384 wide doubles beyond the largest side a picture may

@@ -344,7 +344,7 @@ void UndoRedoTest::openingASourcePictureKeepsTheHistory() {
 void UndoRedoTest::itemsEndTheImageMenu() {
     Window f;
     const QList<QAction*> items = f.w.mnuChange->actions();
-    QCOMPARE(items.size(), 12);
+    QCOMPARE(items.size(), 13);
     QVERIFY(items[items.size() - 3]->isSeparator());
     QCOMPARE(items[items.size() - 2], f.w.mnuChangeUndo);
     QCOMPARE(items.last(), f.w.mnuChangeRedo);

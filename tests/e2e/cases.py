@@ -771,6 +771,79 @@ def repeated_turn_keys(ctx):
         raise Failure("the program did not end cleanly after Ctrl+Q")
 
 
+def find_anywhere(picture):
+    """Screen position of the picture's top-left pixel wherever the screen
+    shows it whole, pixel for pixel, else None."""
+    screen = xs.capture()
+    rows = [b"".join(bytes(c) for c in row) for row in picture.rows]
+    stride = screen.width * 3
+    at = screen.rgb.find(rows[0])
+    while at >= 0:
+        y, offset = divmod(at, stride)
+        x, misaligned = divmod(offset, 3)
+        if (not misaligned and x + picture.width <= screen.width
+                and y + picture.height <= screen.height
+                and all(screen.rgb[at + k * stride:at + k * stride + len(rows[k])] == rows[k]
+                        for k in range(1, picture.height))):
+            return x, y
+        at = screen.rgb.find(rows[0], at + 1)
+    return None
+
+
+def pattern_gallery_road(ctx):
+    """表示 → 模様の一覧 in the real window: a panel beside the work pane shows
+    every kind's top-left window made from the work picture, drawn pixel for
+    pixel; a click on the tile's thumbnail makes the tile as one undo step,
+    and the thumbnails follow the new work picture."""
+    app = ctx.start()
+    source = source_picture()
+    origin = open_picture(ctx, app, source, "source.bmp")
+    app.choose("mnuEdit", "mnuEditRectangle")
+    drag_selection(app, origin, (5, 7), (25, 23))
+    app.can_undo = True
+    selected = expected.crop(source, 5, 7, 20, 16)
+    xs.wait_until(lambda: app.find_picture(selected, "work"),
+                  "the 20 x 16 rectangle to show in the work pane")
+    app.choose("mnuView", "mnuViewGallery")
+
+    side = 72  # the thumbnails' side: the results laid side by side, cut
+    w, h = selected.width, selected.height
+    square = expected.crop(selected, 0, 0, h, h)
+    thumbnails = {
+        "p1": selected,
+        "pm": Picture.from_function(
+            2 * w, h, lambda x, y: selected.at(x if x < w else 2 * w - 1 - x, y)),
+        "p2": Picture.from_function(
+            2 * w, h, lambda x, y: selected.at(x, y) if x < w
+            else selected.at(2 * w - 1 - x, h - 1 - y)),
+        "pmm": expected.tile_pattern(selected),
+        "p4m": expected.mirror_pattern(square),
+    }
+    found = {}
+    for kind, result in thumbnails.items():
+        window = expected.crop(expected.repeated(result, side // result.width + 1,
+                                                 side // result.height + 1), 0, 0, side, side)
+        found[kind] = xs.wait_until(lambda: find_anywhere(window),
+                                    f"the {kind} thumbnail in the gallery")
+    work_left = app.find_picture(selected, "work")[0]
+    if min(x for x, _ in found.values()) <= work_left:
+        raise Failure(f"the gallery does not stand right of the work pane: {found}")
+    app.shot("pattern-gallery.png")
+
+    x, y = found["pmm"]
+    xs.click_at(x + side // 2, y + side // 2)
+    tile = expected.tile_pattern(selected)
+    xs.wait_until(lambda: app.find_picture(tile, "work"), "the tile after a click on its thumbnail")
+    # The thumbnails now show the tile's patterns: its own p1 is the tile.
+    tiled = expected.crop(expected.repeated(tile, 2, 3), 0, 0, side, side)
+    xs.wait_until(lambda: find_anywhere(tiled), "the gallery made from the tile")
+    xs.focus(app.window)
+    xs.keys("ctrl+z")
+    xs.wait_until(lambda: app.find_picture(selected, "work")
+                  and not app.find_picture(tile, "work"), "the rectangle back after Ctrl+Z")
+    exit_through_menu(app)
+
+
 CASES = {
     "startup_and_image_menu": startup_and_image_menu,
     "splitter_drag": splitter_drag,
@@ -785,4 +858,5 @@ CASES = {
     "undo_clipboard_png_road": undo_clipboard_png_road,
     "live_view_road": live_view_road,
     "repeated_turn_keys": repeated_turn_keys,
+    "pattern_gallery_road": pattern_gallery_road,
 }

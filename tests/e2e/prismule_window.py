@@ -24,15 +24,16 @@ MENUS = [
                  None, "mnuFileExit"]),
     ("mnuEdit", ["mnuEditAll", None, "mnuEditSquare", "mnuEditRectangle", None,
                  "mnuEditCopy", "mnuEditPaste"]),
-    ("mnuChange", ["mnuChangePrismule", "mnuChangeTile", None] +
+    ("mnuChange", ["mnuChangePrismule", "mnuChangeTile", "mnuChangePattern", None] +
      [f"mnuTurnChild{i}" for i in range(6)] + [None, "mnuChangeUndo", "mnuChangeRedo"]),
-    ("mnuView", ["mnuViewRepeat", "mnuViewLive"]),
+    ("mnuView", ["mnuViewRepeat", "mnuViewLive", "mnuViewGallery"]),
     ("mnuOption", ["mnuOptionSetting"]),
     ("mnuHelp", ["mnuHelpVersion"]),
 ]
 
 NEEDS_SOURCE = {"mnuFilePaint", "mnuEditAll", "mnuEditSquare", "mnuEditRectangle"}
-NEEDS_WORK = {"mnuFileSaveas", "mnuChangePrismule", "mnuChangeTile", "mnuEditCopy"} | {
+NEEDS_WORK = {"mnuFileSaveas", "mnuChangePrismule", "mnuChangeTile", "mnuChangePattern",
+              "mnuEditCopy"} | {
     f"mnuTurnChild{i}" for i in range(6)}
 
 
