@@ -71,6 +71,7 @@ QPoint PatternMap::SourceOf(int x, int y) const {
         cy -= cell_.height() / 2;
         cx = FloorMod(std::int64_t(cx) - cell_.width() / 2, cell_.width());
     }
+    if (MirroredHalf() && cx < cell_.width() / 2) cx = cell_.width() - 1 - cx;
     const std::int64_t x2 = 2 * std::int64_t(cx) + 1, y2 = 2 * std::int64_t(cy) + 1;
     for (const Region& region : regions_) {
         if (cy < region.firstRow || cy >= region.endRow) continue;
@@ -201,7 +202,15 @@ void PatternMap::FillRow(const std::vector<Run>& runs, int cellRow, int cellColu
                          Pixel* scratch) const {
     while (count > 0) {
         int n = 0;
-        if (const Run* run = RunAt(runs, cellColumn)) {
+        if (MirroredHalf() && cellColumn < cell_.width() / 2) {
+            // The left half is the right half mirrored.
+            constexpr int kPiece = 64;
+            Pixel mirrored[kPiece];
+            n = std::min({count, cell_.width() / 2 - cellColumn, kPiece});
+            FillRow(runs, cellRow, cell_.width() - cellColumn - n, motif, mirrored, n, false,
+                    scratch);
+            std::reverse_copy(mirrored, mirrored + n, out);
+        } else if (const Run* run = RunAt(runs, cellColumn)) {
             n = std::min(count, run->end - cellColumn);
             FillRun(regions_[run->region].move, cellColumn, cellRow, motif, out, n, stream,
                     scratch);
@@ -271,6 +280,23 @@ void PatternMap::Render(kernels::ConstPixels motif, QPoint topLeft,
                 Pixel* to = destination.Row(y + half);
                 parts::CopyRow(to, from + shift, destination.width - shift, stream);
                 parts::CopyRow(to + destination.width - shift, from, shift, stream);
+            }
+            if (stream) parts::FinishStreaming();
+        });
+        return;
+    }
+    // The whole kaleidoscope: its left half is its right half mirrored.
+    if (MirroredHalf() && topLeft == QPoint(0, 0) && destination.width == cell_.width() &&
+        destination.height == cell_.height()) {
+        const int half = cell_.width() / 2;
+        RenderRows(motif, {half, 0},
+                   {destination.bits + half, destination.stride, destination.width - half,
+                    destination.height});
+        const bool stream = parts::Streams(destination);
+        sys::ParallelRows(destination.height, std::int64_t(half) * 4, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                Pixel* row = destination.Row(y);
+                parts::ReverseRow(row, row + destination.width - half, half, stream);
             }
             if (stream) parts::FinishStreaming();
         });
