@@ -5,7 +5,7 @@
 # and UndefinedBehaviorSanitizer and runs the unit tests there.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-packages.sh build-essential cmake qt6-base-dev qt6-translations-l10n \
+scripts/install-packages.sh build-essential cmake qt6-base-dev qt6-translations-l10n libxcb1-dev \
   fonts-ipafont-gothic xvfb xauth xdotool imagemagick x11-utils python3 \
   libbenchmark-dev desktop-file-utils libjpeg-turbo-progs
 jobs=$(nproc)

@@ -106,9 +106,10 @@ Result CommandRunner::Perform(const CommandPolicy& policy, const Operation& oper
 }
 
 void CommandRunner::Report(const Result& result) {
-    if (!result.IsRefused()) return;
+    if (result.IsNothingToDo() || result.Message().isEmpty()) return;
     const surface::NormalPointer normal(pointer_);
-    surface::MsgBox(result.Message(), surface::vbCritical);
+    surface::MsgBox(result.Message(),
+                    result.IsRefused() ? surface::vbCritical : surface::vbExclamation);
 }
 
 }  // namespace app

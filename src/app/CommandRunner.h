@@ -94,8 +94,9 @@ public:
     // for what follows the pictures (the items' states, the repeated view).
     void SetAfterEach(std::function<void()> after) { afterEach_ = std::move(after); }
 
-    // The critical message of a refusal, under the default pointer; nothing
-    // for any other result. For what arrives outside a command too (an
+    // The critical message of a refusal, or the warning of a done operation
+    // that has a notice, under the default pointer; nothing for any other
+    // result. For what arrives outside a command too (an
     // editor's late save that cannot be loaded).
     void Report(const surface::Result& result);
 

@@ -1,13 +1,12 @@
 #include "app/WorkHistory.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "imaging/PixelBuffers.h"
 #include "imaging/PixelKernels.h"
+#include "system/MemoryRoom.h"
 
 namespace app {
 
@@ -99,9 +98,9 @@ QImage TopLeftQuarter(const QImage& tile) {
 }  // namespace
 
 qsizetype WorkHistory::DefaultBudget() {
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return kFallbackBudget;
-    return std::min(qsizetype(pages) * qsizetype(pageSize) / 4, kLargestBudget);
+    const qint64 usable = sys::UsableMemory();
+    if (usable <= 0) return kFallbackBudget;
+    return std::min(qsizetype(usable) / 4, kLargestBudget);
 }
 
 WorkHistory::WorkHistory(qsizetype budgetBytes) : budget_(std::max<qsizetype>(0, budgetBytes)) {}

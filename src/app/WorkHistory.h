@@ -56,7 +56,8 @@ enum class WorkCommand {
 // is kept even when it alone exceeds the budget. Recording never fails.
 class WorkHistory {
 public:
-    // A quarter of the machine's physical memory, at most 2 GiB.
+    // A quarter of what the program may use (the machine's physical memory,
+    // or the room a memory cgroup leaves it at start), at most 2 GiB.
     static qsizetype DefaultBudget();
 
     explicit WorkHistory(qsizetype budgetBytes = DefaultBudget());

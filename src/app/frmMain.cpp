@@ -328,6 +328,10 @@ void frmMain::ConnectControls() {
     connect(pctRepeat, &PictureBox::DragDrop, this, &frmMain::pctRepeat_DragDrop);
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, &frmMain::Clipboard_Change);
+    connect(&clipboardOffers_, &surface::ClipboardOffers::Changed, this, [this] {
+        ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
+                                 *mnuEditPaste);
+    });
 }
 
 void frmMain::Form_Load() {
@@ -384,7 +388,7 @@ void frmMain::Form_Load() {
     repeatedView_ = std::make_unique<RepeatedView>(*Picture2, *pctRepeat, ScrWindow2);
     mnuViewRepeat->setChecked(settings::ReadRepeatedView());
     repeatedView_->SetOn(mnuViewRepeat->isChecked());
-    clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
+    clipboardOffers_.Ask();
     AfterCommand();
     loaded_ = true;
 }
@@ -406,8 +410,9 @@ void frmMain::mnuFile_Click() {
 
 void frmMain::mnuEdit_Click() {
     ApplyEditMenuStates(*Picture1, *mnuEditAll, *mnuEditSquare, *mnuEditRectangle);
-    clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
-    ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
+    clipboardOffers_.Ask();
+    ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
+                             *mnuEditPaste);
 }
 
 void frmMain::mnuChange_Click() {
@@ -417,15 +422,17 @@ void frmMain::mnuChange_Click() {
 }
 
 void frmMain::Clipboard_Change() {
-    clipboardHoldsPicture_ = surface::ClipboardHoldsPicture();
-    ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
+    clipboardOffers_.Ask();
+    ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
+                             *mnuEditPaste);
 }
 
 // The items whose keys act without their menu being opened are kept as the
 // menu would set them.
 void frmMain::AfterCommand() {
     ApplyHistoryMenuStates(history_, *mnuChangeUndo, *mnuChangeRedo);
-    ApplyClipboardMenuStates(*Picture2, clipboardHoldsPicture_, *mnuEditCopy, *mnuEditPaste);
+    ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
+                             *mnuEditPaste);
     repeatedView_->Follow();
     gallery_->Follow(wedges_);
 }
@@ -471,6 +478,10 @@ void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
 // opens a chosen one, once the window shows; what was not taken of the
 // command line is told first.
 void frmMain::OpenAtStart(const StartArguments& start) {
+    if (const QString refusal = settings::SettingsFileRefusal(); !refusal.isEmpty()) {
+        commands_.Run(
+            {}, [&] { return surface::Result::Refused(surface::Refusal::Untrusted, refusal); });
+    }
     if (!start.refusal.isEmpty()) {
         commands_.Run({}, [refusal = start.refusal] {
             return surface::Result::Refused(surface::Refusal::NotUnderstood, refusal);
@@ -610,8 +621,9 @@ void frmMain::mnuEditCopy_Click() {
 
 // Taken into the source pane as an opened file is.
 void frmMain::mnuEditPaste_Click() {
-    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true},
-                  [this] { return files::PastePictureFromClipboard(*Picture1); });
+    commands_.Run({.busy = true, .layOut = &ScrWindow1, .layOutAlways = true}, [this] {
+        return files::PastePictureFromClipboard(*Picture1, fileWork_.Runner());
+    });
 }
 
 // Undo and redo lay the pane out again, whatever the command undone.

@@ -16,6 +16,7 @@
 #include "imaging/Turns.h"
 #include "painter/LateSaveWatch.h"
 #include "selection/SelectionControls.h"
+#include "surface/Clipboard.h"
 #include "surface/MousePointer.h"
 #include "viewport/clsScrWindow.h"
 
@@ -53,7 +54,8 @@ public:
     int MousePointer() const { return pointer_.MousePointer(); }
     void SetMousePointer(int value) { pointer_.SetMousePointer(value); }
 
-    // What the command line asked for, run once the window shows.
+    // What the command line asked for, run once the window shows; before
+    // it, why the user's own settings file was not read, if it was not.
     void OpenAtStart(const StartArguments& start);
 
     // Members.
@@ -184,7 +186,9 @@ private:
     PatternGallery* gallery_ = nullptr;
     QSize galleryGrowth_;                   // what the window grew by to show it
     int wedges_ = imaging::kDefaultWedges;  // the kaleidoscope's
-    bool clipboardHoldsPicture_ = false;
+    // Whether the clipboard offers a picture, found out without waiting on
+    // the program that holds it.
+    surface::ClipboardOffers clipboardOffers_;
     bool loaded_ = false;
 };
 

@@ -22,6 +22,8 @@ surface::Result LoadPictureFile(const QString& path, surface::PictureBox& target
                                         QDir::toNativeSeparators(path) + u'\n' + loaded.error);
     }
     target.SetPicture(loaded.picture);
+    if (!loaded.notice.isEmpty())
+        return surface::Result::Done(QDir::toNativeSeparators(path) + u'\n' + loaded.notice);
     return surface::Result::Done();
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "files/DialogFilter.h"
@@ -18,6 +19,15 @@ public:
     using QFileDialog::QFileDialog;
 
     void accept() override {
+        // The toolkit reads a typed name with double quotes as a list of
+        // quoted names and would hand back another file than the one typed
+        // (a file "q" for 'say "q".bmp'); such a name is refused instead.
+        if (const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name && name->text().contains(u'"')) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("%1\nﾌｧｲﾙ名に \" は使えません").arg(name->text()));
+            return;
+        }
         const QStringList files = selectedFiles();
         if (!files.isEmpty()) {
             const QFileInfo chosen(files.first());

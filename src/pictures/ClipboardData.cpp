@@ -9,27 +9,27 @@ namespace pictures {
 
 namespace {
 
-// The encoded image types on offer that a reader decodes, PNG and BMP first
-// (lossless, and what programs commonly offer).
-QStringList ReadableImageTypes(const QMimeData& data) {
+QStringList ReadableTypesOf(const QMimeData& data) { return ReadableImageTypes(data.formats()); }
+
+}  // namespace
+
+QStringList ReadableImageTypes(const QStringList& offered) {
     QStringList types;
     for (const char* preferred : {"image/png", "image/bmp"})
-        if (data.hasFormat(QLatin1String(preferred))) types << QLatin1String(preferred);
+        if (offered.contains(QLatin1String(preferred))) types << QLatin1String(preferred);
     const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
-    for (const QString& type : data.formats())
+    for (const QString& type : offered)
         if (!types.contains(type) && readable.contains(type.toLatin1())) types << type;
     return types;
 }
 
-}  // namespace
-
 bool HoldsPicture(const QMimeData* data) {
-    return data && (data->hasImage() || !ReadableImageTypes(*data).isEmpty());
+    return data && (data->hasImage() || !ReadableTypesOf(*data).isEmpty());
 }
 
 LoadResult ReadPictureFromClipboardData(const QMimeData* data) {
     if (!HoldsPicture(data)) return {{}, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞに画像がありません")};
-    for (const QString& type : ReadableImageTypes(*data)) {
+    for (const QString& type : ReadableTypesOf(*data)) {
         QByteArray bytes = data->data(type);
         if (bytes.isEmpty()) continue;
         QBuffer buffer(&bytes);

@@ -6,6 +6,10 @@
 
 namespace pictures {
 
+// The encoded image types among `offered` that a reader decodes, PNG and
+// BMP first (lossless, and what programs commonly offer).
+QStringList ReadableImageTypes(const QStringList& offered);
+
 // Whether clipboard data holds an image: decoded, or encoded in a format the
 // program reads.
 bool HoldsPicture(const QMimeData* data);

@@ -39,4 +39,13 @@ QString LargerThanFile(long long width, long long height, qint64 fileBytes) {
 
 QString OutOfMemory() { return QStringLiteral("画像を読み込むﾒﾓﾘが足りません"); }
 
+QString EndedEarly(long long height, long long rowsInFile) {
+    return QStringLiteral(
+               "ﾌｧｲﾙが途中で終わっています。\n"
+               "画像の %1 行のうち、ﾌｧｲﾙにあったのは %2 行だけです。"
+               "残りの行は空白のまま表示します。")
+        .arg(height)
+        .arg(rowsInFile);
+}
+
 }  // namespace pictures

@@ -24,4 +24,8 @@ QString LargerThanFile(long long width, long long height, qint64 fileBytes);
 
 QString OutOfMemory();
 
+// The notice of a picture whose file ended after `rowsInFile` of its
+// `height` rows: the rest is shown blank.
+QString EndedEarly(long long height, long long rowsInFile);
+
 }  // namespace pictures

@@ -12,6 +12,9 @@ struct LoadResult {
     StoredPicture picture;
     QString error;         // empty on success: otherwise why the file was refused, for the user
     bool stopped = false;  // the user stopped the read: no picture, and nothing to tell
+    // On success, what the user should know about the picture (a file that
+    // ended early, its missing rows blank); else empty.
+    QString notice = {};
     bool ok() const { return error.isEmpty() && !stopped; }
 };
 

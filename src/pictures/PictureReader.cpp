@@ -75,8 +75,24 @@ LoadResult ReadBmp(QIODevice& file, qint64 fileBytes) {
         return Refused(TooLarge(header.width, header.height));
     if (const QString reason = BmpHoldsClaim(header, fileBytes); !reason.isEmpty())
         return Refused(reason);
-    if (!header.IsRunLength())
-        return Finish(ReadIntoBlank(file, "bmp", header.width, header.height, 4), false);
+    if (!header.IsRunLength()) {
+        LoadResult read = Finish(ReadIntoBlank(file, "bmp", header.width, header.height, 4), false);
+        // The reader leaves the rows past the file's end blank; the user is
+        // told, since the picture looks whole otherwise (a file still being
+        // written, say).
+        // The reader takes a row with its padding to whole 32-bit words, and
+        // drops a row it cannot read whole; only rows of 1 and 8 bits a pixel
+        // it reads straight into the picture, so their pixels show without
+        // the padding after them.
+        const qint64 rowBytes = header.UncompressedBytes() / header.height;
+        const bool straight = header.bitsPerPixel == 1 || header.bitsPerPixel == 8;
+        const qint64 needed = straight ? (header.width * header.bitsPerPixel + 7) / 8 : rowBytes;
+        const qint64 rowsInFile =
+            (std::max<qint64>(0, fileBytes - header.pixelsBegin) + rowBytes - needed) / rowBytes;
+        if (read.ok() && rowsInFile < header.height)
+            read.notice = EndedEarly(header.height, rowsInFile);
+        return read;
+    }
 
     RunLengthGuardedData guarded;
     switch (guarded.Read(file, std::min(fileBytes, UsefulRunLengthBytes(header)))) {

@@ -13,7 +13,8 @@ extern QString BmpExePath;
 inline constexpr QLatin1String kSettingsSection("Path");
 inline constexpr QLatin1String kBmpExeKey("BMPExe");
 
-// The settings file of this run. The file beside the program comes first:
+// The settings file of this run; empty when there is none (see
+// PerUserSettingsFilePath). The file beside the program comes first:
 // while it exists, or while the program's folder can take a new file, it is
 // the one read and written (a portable copy keeps its settings with it).
 // Otherwise, for a program installed into a folder the user cannot write,
@@ -32,8 +33,21 @@ QString SettingsFileForWriting();
 QString SettingsFilePathFor(const QString& executablePath);
 
 // The user's own settings file: prismule/prismule.ini in the user's
-// configuration folder ($XDG_CONFIG_HOME, else ~/.config).
+// configuration folder ($XDG_CONFIG_HOME when it is an absolute path, else
+// $HOME/.config); empty with neither. It is used only while it, its folder
+// and the configuration folder are the user's and no one else may write
+// them: another user's file could name any program for the painter to
+// start. Otherwise SettingsFilePath() is empty (nothing read or written)
+// and SettingsFileRefusal() says why.
 QString PerUserSettingsFilePath();
+
+// Why the user's own settings file is not used, for the user, naming the
+// file and what is wrong with it; empty when nothing is wrong.
+QString SettingsFileRefusal();
+
+// For a write to an empty SettingsFileForWriting(): why there is no file,
+// for the user.
+QString NoSettingsFileReason();
 
 // For tests only: while `path` is not empty, SettingsFilePath() and
 // SettingsFileForWriting() return it instead, so tests never touch the file

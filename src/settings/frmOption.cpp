@@ -70,7 +70,12 @@ void frmOption::cmdOK_Click() {
     BmpExePath = cmbBmpApp->text();
     const QString file = SettingsFileForWriting();
     QString reason;
-    if (mdlIni::WriteIniString(file, kSettingsSection, kBmpExeKey, BmpExePath, &reason) == 0) {
+    if (file.isEmpty()) {
+        surface::MsgBox(NoSettingsFileReason() +
+                            QStringLiteral("\nこの設定はﾌﾟﾛｸﾞﾗﾑを終了するまでの間だけ有効です。"),
+                        surface::vbCritical);
+    } else if (mdlIni::WriteIniString(file, kSettingsSection, kBmpExeKey, BmpExePath, &reason) ==
+               0) {
         // Saying nothing would let the user believe the setting was saved.
         surface::MsgBox(QStringLiteral("設定ﾌｧｲﾙ %1 に書き込めませんでした。\n(%2)\n"
                                        "この設定はﾌﾟﾛｸﾞﾗﾑを終了するまでの間だけ有効です。")

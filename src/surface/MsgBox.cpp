@@ -25,9 +25,23 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
         return yesNo ? activeRecorder->answer : vbOK;
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    if (style & vbCritical) icon = QMessageBox::Critical;
-    else if ((style & 0x70) == vbQuestion) icon = QMessageBox::Question;
-    else if (style & vbInformation) icon = QMessageBox::Information;
+    // The icon is one of four values in bits 4 to 6, not a set of flags.
+    switch (style & 0x70) {
+        case vbCritical:
+            icon = QMessageBox::Critical;
+            break;
+        case vbQuestion:
+            icon = QMessageBox::Question;
+            break;
+        case vbExclamation:
+            icon = QMessageBox::Warning;
+            break;
+        case vbInformation:
+            icon = QMessageBox::Information;
+            break;
+        default:
+            break;
+    }
     const QMessageBox::StandardButtons buttons =
         yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
     QMessageBox box(icon, caption, prompt, buttons, QApplication::activeWindow());

@@ -18,6 +18,7 @@ enum class Refusal {
     EditorRunning,  // an editor started earlier is still being waited for
     NotLoaded,      // an editor's save was kept without being loaded
     NotUnderstood,  // the command line asked for something the program cannot take
+    Untrusted,      // a settings file another user could have written
 };
 
 // What an operation did: its work, nothing (nothing to act on, a question
@@ -27,6 +28,13 @@ enum class Refusal {
 class [[nodiscard]] Result {
 public:
     static Result Done() { return Result(State::Done); }
+    // Done, with something the user should know about what was done (a
+    // picture file that ended early).
+    static Result Done(QString notice) {
+        Result result(State::Done);
+        result.message_ = std::move(notice);
+        return result;
+    }
     static Result NothingToDo() { return Result(State::NothingToDo); }
     static Result Refused(Refusal reason, QString message) {
         Result result(State::Refused);
@@ -40,6 +48,8 @@ public:
     bool IsRefused() const { return state_ == State::Refused; }
     // Meaningful when refused.
     Refusal Reason() const { return reason_; }
+    // The words of a refusal, or the notice of a done operation (empty
+    // when it has none).
     const QString& Message() const { return message_; }
 
 private:

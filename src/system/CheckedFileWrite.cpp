@@ -15,6 +15,12 @@ namespace sys {
 
 namespace {
 
+std::function<int(int)> syncForTesting;
+
+int SyncData(int descriptor) {
+    return syncForTesting ? syncForTesting(descriptor) : ::fdatasync(descriptor);
+}
+
 // Whether the file behind `descriptor` holds exactly what was handed over,
 // and as much as was meant.
 QString SizeProblem(int descriptor, qint64 handed, qint64 expected) {
@@ -56,8 +62,12 @@ WriteResult WriteUserFile(const QString& path, const ContentProducer& produce,
     if (reason.isEmpty()) reason = SizeProblem(descriptor, sink.Written(), expected);
     // The toolkit syncs on commit too but passes over a failure; a file that
     // did not reach the disk must not replace the old one.
-    if (reason.isEmpty() && ::fdatasync(descriptor) != 0 && errno != EINVAL)
+    if (reason.isEmpty() && SyncData(descriptor) != 0 && errno != EINVAL)
         reason = ErrnoReason(errno);
+    // The sync of a large file on a slow disk takes long, and the user may
+    // stop the save meanwhile: a stop asked for before the old file is
+    // replaced keeps the old file.
+    if (reason.isEmpty() && !sink.StillWanted()) reason = sink.Reason();
     if (!reason.isEmpty()) {
         file.cancelWriting();
         return {reason, sink.Cancelled()};
@@ -103,12 +113,21 @@ bool FileSink::Write(QByteArrayView block) {
         left -= count;
         written_ += count;
     }
+    return StillWanted();
+}
+
+bool FileSink::StillWanted() {
+    if (Failed()) return false;
     if (progress_ && !progress_(written_, total_)) {
         cancelled_ = true;
         reason_ = QStringLiteral("保存を取り消しました");
         return false;
     }
     return true;
+}
+
+void SetFileSyncForTesting(std::function<int(int descriptor)> sync) {
+    syncForTesting = std::move(sync);
 }
 
 FileSinkDevice::FileSinkDevice(FileSink& sink) : sink_(sink) {

@@ -39,6 +39,11 @@ public:
     // could not).
     bool Write(QByteArrayView block);
 
+    // Asks the progress once more whether the write is still wanted (after
+    // the last block, before the file is put in place); a stop cancels the
+    // write as one after a block does.
+    bool StillWanted();
+
     bool Failed() const { return !reason_.isEmpty(); }
     bool Cancelled() const { return cancelled_; }
     const QString& Reason() const { return reason_; }
@@ -101,5 +106,10 @@ WriteResult CheckedFileWrite(const QString& path, const ContentProducer& produce
 // The same for content already in memory.
 WriteResult CheckedFileWrite(const QString& path, QByteArrayView content,
                              FileKind kind = FileKind::UserFile);
+
+// For tests: a user's file is forced to the disk through `sync` (which
+// returns 0 or -1 with errno set, as fdatasync does) instead of fdatasync,
+// so that a test can hold the sync back; empty goes back to fdatasync.
+void SetFileSyncForTesting(std::function<int(int descriptor)> sync);
 
 }  // namespace sys

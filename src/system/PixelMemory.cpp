@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "system/MemoryRoom.h"
 #include "system/ParallelRows.h"
 
 namespace sys {
@@ -112,6 +113,10 @@ QImage NewPixelImage(QSize size, QImage::Format format) {
     const qsizetype bytesPerLine = PaddedBytesPerLine(usualBytesPerLine);
     const qsizetype bytes = bytesPerLine * size.height();
 
+    // Under a memory cgroup the mapping succeeds whatever the room, and the
+    // kernel ends the program when the pages are touched: the room is
+    // checked first.
+    if (!MemoryAllows(bytes + (hugePagesWanted.load() ? kHugePage : 0))) return {};
     const bool huge = hugePagesWanted.load();
     const Mapping mapping = huge ? MapAlignedToHugePages(bytes) : MapSmallPages(bytes);
     if (!mapping.base) return {};

@@ -15,7 +15,8 @@ namespace sys {
 // A picture of `size` and `format` whose pixels the caller sets itself (their
 // contents are undefined), with the usual sharing: copies share the memory
 // until one is written. The memory goes back to the system when the last copy
-// goes. Null when the memory cannot be had or the size is empty. The rows of a
+// goes. Null when the memory cannot be had (also where a memory cgroup has no
+// room for it, see MemoryRoom.h) or the size is empty. The rows of a
 // large picture start on 64-byte cache lines (up to 60 bytes of padding after
 // each row); small ones have the usual rows.
 //

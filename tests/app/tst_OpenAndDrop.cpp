@@ -122,6 +122,8 @@ private slots:
     void openCancelledLoadsNothing();
     void badFileIsReported_data();
     void badFileIsReported();
+    void fileThatEndsEarlyIsShownAndTold_data();
+    void fileThatEndsEarlyIsShownAndTold();
     void dropLandsOnTheWholeSourcePane_data();
     void dropLandsOnTheWholeSourcePane();
     void dropIsAlwaysACopy_data();
@@ -374,6 +376,46 @@ void tst_OpenAndDrop::badFileIsReported() {
     QVERIFY(!shown.underHourglass);
     QCOMPARE(pane.form.MousePointer(), int(surface::vbDefault));
     QCOMPARE(pane.Picture1->Picture().image, before);
+    pane.VerifyBarsFollow();
+}
+
+void tst_OpenAndDrop::fileThatEndsEarlyIsShownAndTold_data() {
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("open") << false;
+    QTest::newRow("drop") << true;
+}
+
+// A BMP file still being written, 60 % of its rows there: the picture is
+// shown at its full size and one warning names the file and says how many
+// of its rows the file held.
+void tst_OpenAndDrop::fileThatEndsEarlyIsShownAndTold() {
+    QFETCH(bool, drop);
+    const QImage picture = Pattern(40, 30, qRgb(10, 20, 30));
+    Save(picture, QStringLiteral("growing.bmp"), "bmp");
+    QFile file(In(QStringLiteral("growing.bmp")));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    constexpr qint64 kRowBytes = 40 * 3;
+    QVERIFY(file.resize(54 + 18 * kRowBytes));
+    file.close();
+    SourcePane pane;
+    surface::MsgBoxRecorder messages;
+    if (drop) {
+        pane.Drop({In(QStringLiteral("growing.bmp"))});
+    } else {
+        QString problems;
+        OpenThroughDialog(pane, In(QStringLiteral("growing.bmp")), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+    QCOMPARE(pane.Picture1->Picture().image.size(), picture.size());
+    QCOMPARE(pane.Picture1->Picture().image.copy(0, 12, 40, 18), picture.copy(0, 12, 40, 18));
+    QCOMPARE(messages.shown.size(), 1);
+    const surface::MsgBoxRecorder::Shown& shown = messages.shown.first();
+    QCOMPARE(shown.style, int(surface::vbExclamation));
+    QCOMPARE(shown.prompt.split(u'\n').first(), In(QStringLiteral("growing.bmp")));
+    QVERIFY2(shown.prompt.contains(QStringLiteral("30 行のうち")) &&
+                 shown.prompt.contains(QStringLiteral("18 行だけ")),
+             qPrintable(shown.prompt));
+    QVERIFY(!shown.underHourglass);
     pane.VerifyBarsFollow();
 }
 

@@ -1,9 +1,12 @@
+#include <QBuffer>
+#include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -17,12 +20,16 @@
 #include <semaphore>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "app/ProgressRunner.h"
+#include "files/ClipboardCommands.h"
 #include "files/FileCommands.h"
 #include "files/LoadPictureFile.h"
 #include "pictures/StoredPicture.h"
 #include "surface/MousePointer.h"
 #include "surface/PictureBox.h"
+#include "system/CheckedFileWrite.h"
 
 using namespace std::chrono_literals;
 
@@ -112,8 +119,11 @@ private slots:
     void slowWorkShowsTheDialogWhileTheWindowRepaints();
     void cancelledSaveLeavesTheOldFile_data();
     void cancelledSaveLeavesTheOldFile();
+    void saveCancelledDuringItsSyncLeavesTheOldFile();
     void cancelledOpenKeepsTheOldPicture_data();
     void cancelledOpenKeepsTheOldPicture();
+    void pasteRunsBehindTheDialogAndCanBeStopped_data();
+    void pasteRunsBehindTheDialogAndCanBeStopped();
     void failureOfTheWorkReachesTheCaller();
 };
 
@@ -237,6 +247,43 @@ void ProgressRunnerTest::cancelledSaveLeavesTheOldFile() {
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bmp"});
 }
 
+// Cancel pressed while the file is forced to the disk, after its last
+// block: the dialog said it stops, so the old file stays and the new one
+// is gone.
+void ProgressRunnerTest::saveCancelledDuringItsSyncLeavesTheOldFile() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kept.bmp"));
+    QVERIFY(QImageWriter(path, "bmp").write(Picture(10, 10, 9)));
+    const QByteArray old = Contents(path);
+
+    std::binary_semaphore syncing{0}, syncGo{0};
+    sys::SetFileSyncForTesting([&](int descriptor) {
+        syncing.release();
+        syncGo.acquire();
+        return ::fdatasync(descriptor);
+    });
+    Fixture f;
+    bool syncReached = false;
+    QString label;
+    DialogWatch watch([&](QProgressDialog& dialog) {
+        syncReached = syncing.try_acquire_for(30s);
+        if (QPushButton* cancel = dialog.findChild<QPushButton*>())
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        label = dialog.labelText();
+        syncGo.release();
+    });
+
+    const surface::Result result = files::SavePictureFile(
+        {Picture(300, 200, 3), false}, path, files::SaveFormat::Bmp, f.runner.Runner());
+    sys::SetFileSyncForTesting({});
+
+    QVERIFY(syncReached);
+    QCOMPARE(label, QStringLiteral("取り消しています…"));
+    QVERIFY(result.IsNothingToDo());
+    QCOMPARE(Contents(path), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bmp"});
+}
+
 void ProgressRunnerTest::cancelledOpenKeepsTheOldPicture_data() {
     cancelledSaveLeavesTheOldFile_data();
 }
@@ -272,6 +319,56 @@ void ProgressRunnerTest::cancelledOpenKeepsTheOldPicture() {
     QVERIFY(stayed);
     QVERIFY(buttonDisabled);
     QCOMPARE(box.Picture().image, old);
+}
+
+void ProgressRunnerTest::pasteRunsBehindTheDialogAndCanBeStopped_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("let run") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+// A paste is read and decoded as an open is: as work behind the progress
+// dialog, named in Japanese and with Cancel; cancelled, it leaves the
+// source picture as it was and tells nothing.
+void ProgressRunnerTest::pasteRunsBehindTheDialogAndCanBeStopped() {
+    QFETCH(bool, cancel);
+    const QImage offered = Picture(41, 29, 7);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(offered.save(&buffer, "png"));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png);
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    Fixture f;
+    surface::PictureBox box(&f.window);
+    box.SetAutoSize(true);
+    const QImage before = Picture(5, 5, 1);
+    box.SetPicture({before, false});
+    QString label;
+    bool hasCancel = false;
+    DialogWatch watch([&](QProgressDialog& dialog) {
+        label = dialog.labelText();
+        QPushButton* button = dialog.findChild<QPushButton*>();
+        hasCancel = button != nullptr;
+        if (cancel && button) QTest::mouseClick(button, Qt::LeftButton);
+        f.go.release();
+    });
+
+    const surface::Result result = files::PastePictureFromClipboard(box, f.Held());
+    QGuiApplication::clipboard()->clear();
+
+    QCOMPARE(watch.shown, 1);
+    QCOMPARE(label, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの画像を読み込んでいます…"));
+    QVERIFY(hasCancel);
+    if (cancel) {
+        QVERIFY(result.IsNothingToDo());
+        QCOMPARE(box.Picture().image, before);
+    } else {
+        QVERIFY(result.IsDone());
+        QCOMPARE(box.Picture().image, offered);
+    }
 }
 
 // What the work throws on its thread comes out of the runner on the

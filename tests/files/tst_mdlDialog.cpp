@@ -36,6 +36,8 @@ private slots:
     void saveAddsNoExtension();
     void saveAsksBeforeReplacing();
     void saveRefusesAMissingFolder();
+    void saveRefusesANameWithDoubleQuotes_data();
+    void saveRefusesANameWithDoubleQuotes();
     void longPathComesBackWhole_data();
     void longPathComesBackWhole();
 
@@ -429,6 +431,50 @@ void tst_mdlDialog::saveRefusesAMissingFolder() {
     QCOMPARE(result, QString());
     QVERIFY2(warning.contains(u"nofolder"), qPrintable(warning));
     QVERIFY(!QFileInfo::exists(QDir(folder.path()).filePath("nofolder")));
+}
+
+void tst_mdlDialog::saveRefusesANameWithDoubleQuotes_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("quoted word inside a path") << QStringLiteral("out/say \"q\".bmp");
+    QTest::newRow("two quoted names") << QStringLiteral("\"a.bmp\" \"b.bmp\"");
+    QTest::newRow("one quote") << QStringLiteral("say\".bmp");
+}
+
+// The toolkit would read the quotes as a list of names and return another
+// file than the one typed: the name is refused with a warning, and the
+// dialog stays open with the name as typed.
+void tst_mdlDialog::saveRefusesANameWithDoubleQuotes() {
+    QFETCH(QString, typed);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("out")));
+    QString warning;
+    DialogDriver driver;
+    driver
+        .Then(
+            "save dialog", [](QWidget* w) { return AsFileDialog(w, kSaveDialogName); },
+            [&](QWidget* w) {
+                QFileDialog* dialog = AsFileDialog(w, kSaveDialogName);
+                dialog->setDirectory(folder.path());
+                TypeName(dialog, typed);
+                ClickAccept(dialog);
+            })
+        .Then(
+            "warning", [](QWidget* w) { return AsMessageBox(w); },
+            [&](QWidget* w) {
+                warning = AsMessageBox(w)->text();
+                AsMessageBox(w)->accept();
+            })
+        .Then(
+            "save dialog still open",
+            [&](QWidget* w) {
+                QFileDialog* dialog = AsFileDialog(w, kSaveDialogName);
+                return dialog && NameField(dialog) == typed;
+            },
+            [](QWidget* w) { AsFileDialog(w, kSaveDialogName)->reject(); });
+    const QString result = RunSave();
+    QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
+    QCOMPARE(result, QString());
+    QVERIFY2(warning.contains(u'"') && warning.contains(u"使えません"), qPrintable(warning));
 }
 
 void tst_mdlDialog::longPathComesBackWhole_data() {

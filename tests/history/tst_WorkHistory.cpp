@@ -2,10 +2,14 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <vector>
 
 #include "HistoryFixture.h"
+#include "system/MemoryRoom.h"
 
 namespace {
 
@@ -58,6 +62,8 @@ private slots:
     void pictureWithTransparencyIsKeptExactly_data();
     void pictureWithTransparencyIsKeptExactly();
     void defaultBudgetIsAQuarterOfMemoryAtMost2GiB();
+    void defaultBudgetFollowsAMemoryCgroup_data();
+    void defaultBudgetFollowsAMemoryCgroup();
 };
 
 void WorkHistoryTest::undoRestoresAndRedoRepeats_data() {
@@ -395,8 +401,49 @@ void WorkHistoryTest::defaultBudgetIsAQuarterOfMemoryAtMost2GiB() {
     const QRegularExpressionMatch match = total.match(QString::fromLatin1(meminfo.readAll()));
     QVERIFY(match.hasMatch());
     const qsizetype memory = match.captured(1).toLongLong() * 1024;
-    QCOMPARE(app::WorkHistory::DefaultBudget(), std::min(memory / 4, qsizetype(2) << 30));
-    QCOMPARE(app::WorkHistory().Budget(), app::WorkHistory::DefaultBudget());
+    // Read as where no memory cgroup limits the program.
+    QTemporaryDir noGroups;
+    sys::SetMemoryRootForTesting(noGroups.path());
+    const qsizetype budget = app::WorkHistory::DefaultBudget();
+    const qsizetype held = app::WorkHistory().Budget();
+    sys::SetMemoryRootForTesting(QString());
+    QCOMPARE(budget, std::min(memory / 4, qsizetype(2) << 30));
+    QCOMPARE(held, budget);
+}
+
+void WorkHistoryTest::defaultBudgetFollowsAMemoryCgroup_data() {
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<qint64>("used");
+    constexpr qint64 kMiB = qint64(1) << 20;
+    QTest::newRow("2.5 GiB, little used") << 2560 * kMiB << 100 * kMiB;
+    QTest::newRow("2.5 GiB, most of it used") << 2560 * kMiB << 2000 * kMiB;
+    QTest::newRow("a limit above 8 GiB: at most 2 GiB") << 16384 * kMiB << 100 * kMiB;
+}
+
+// Under a memory cgroup the steps kept are a quarter of the room the group
+// leaves, not of the machine's memory, so that undo alone cannot bring the
+// program to the group's limit.
+void WorkHistoryTest::defaultBudgetFollowsAMemoryCgroup() {
+    QFETCH(qint64, limit);
+    QFETCH(qint64, used);
+    QTemporaryDir root;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QVERIFY(QDir().mkpath(QFileInfo(root.filePath(name)).path()));
+        QFile file(root.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("proc/self/cgroup"), "0::/\n");
+    write(QStringLiteral("proc/self/mountinfo"),
+          "30 23 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n");
+    write(QStringLiteral("sys/fs/cgroup/memory.max"), QByteArray::number(limit));
+    write(QStringLiteral("sys/fs/cgroup/memory.current"), QByteArray::number(used));
+    sys::SetMemoryRootForTesting(root.path());
+    const qsizetype budget = app::WorkHistory::DefaultBudget();
+    sys::SetMemoryRootForTesting(QString());
+    const qsizetype physical = qsizetype(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+    QCOMPARE(budget, std::min<qsizetype>(std::min<qsizetype>(physical, limit - used) / 4,
+                                         qsizetype(2) << 30));
 }
 
 QTEST_MAIN(WorkHistoryTest)

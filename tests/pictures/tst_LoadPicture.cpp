@@ -425,6 +425,68 @@ private slots:
         QCOMPARE(second.picture.image, expected);
     }
 
+    // BMP files as the toolkit's encoder writes them, cut short: the rows
+    // the file still holds are there, the rest blank, and the user is told
+    // how many of the picture's rows the file held; a whole file tells
+    // nothing.
+    void tellsHowManyRowsAFileThatEndsEarlyHeld_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<double>("share");  // of the pixel data kept; 1: the whole file
+        // Kept beyond that share; -1: the padding after the last row's
+        // pixels left out.
+        QTest::addColumn<int>("extraBytes");
+        const QImage photo = Photo(QSize(37, 50));
+        const QImage palette = photo.convertToFormat(QImage::Format_Indexed8);
+        const QImage mono = photo.convertToFormat(QImage::Format_Mono);
+        for (const auto& [name, picture] :
+             {std::pair{"24-bit", photo}, std::pair{"8-bit", palette}, std::pair{"1-bit", mono}}) {
+            QTest::addRow("%s, whole", name) << picture << 1.0 << 0;
+            QTest::addRow("%s, whole but the last row's padding", name) << picture << 1.0 << -1;
+            QTest::addRow("%s, 60 %% of the rows", name) << picture << 0.6 << 0;
+            QTest::addRow("%s, 60 %% of the rows and part of one", name) << picture << 0.6 << 3;
+            QTest::addRow("%s, one row short", name) << picture << 49.0 / 50 << 0;
+            QTest::addRow("%s, half the rows, the least that loads", name) << picture << 0.5 << 0;
+        }
+    }
+    void tellsHowManyRowsAFileThatEndsEarlyHeld() {
+        QFETCH(QImage, picture);
+        QFETCH(double, share);
+        QFETCH(int, extraBytes);
+        QBuffer encoded;
+        encoded.open(QIODevice::WriteOnly);
+        QVERIFY(QImageWriter(&encoded, "bmp").write(picture));
+        const QByteArray whole = encoded.data();
+        const qint64 pixelsBegin = qFromLittleEndian<quint32>(whole.constData() + 10);
+        const int height = picture.height();
+        const qint64 rowBytes = (whole.size() - pixelsBegin) / height;
+        const int bits = qFromLittleEndian<quint16>(whole.constData() + 28);
+        // The reader drops a row of more than 8 bits a pixel that lacks its
+        // padding.
+        const int rows = static_cast<int>(height * share + 1e-9) - (extraBytes < 0 && bits > 8);
+        const qint64 padding = rowBytes - (picture.width() * bits + 7) / 8;
+        QVERIFY(extraBytes >= 0 || padding > 0);
+        const QByteArray kept = extraBytes < 0
+                                    ? whole.chopped(padding)
+                                    : whole.left(pixelsBegin + rows * rowBytes + extraBytes);
+
+        const LoadResult loaded = LoadPicture(Fixture("cut.bmp", kept));
+
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        const QImage expected = picture.convertToFormat(QImage::Format_RGB32);
+        // Rows are stored bottom first: the file holds the picture's last rows.
+        for (int y = height - rows; y < height; ++y)
+            QCOMPARE(loaded.picture.image.copy(0, y, picture.width(), 1),
+                     expected.copy(0, y, picture.width(), 1));
+        if (rows == height) {
+            QCOMPARE(loaded.notice, QString());
+        } else {
+            QVERIFY2(loaded.notice.contains(QStringLiteral("%1 行のうち").arg(height)),
+                     qPrintable(loaded.notice));
+            QVERIFY2(loaded.notice.contains(QStringLiteral("%1 行だけ").arg(rows)),
+                     qPrintable(loaded.notice));
+        }
+    }
+
     void loadsGoodPicturesAtTheirOwnSize_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
@@ -809,6 +871,29 @@ private slots:
             QVERIFY2(pictures::FitsPictureLimits(image.width(), image.height()), qPrintable(name));
             QVERIFY2(image == second.picture.image,
                      qPrintable(name + QStringLiteral(": pixels left undefined")));
+            // A file is said to end early exactly where bytes added at its
+            // end change the picture: whole files never read them. (Run-length
+            // files are not told: which rows they reach needs their stream.)
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            bool readsPadding = false;
+            for (const char fill : {'\xff', '\x55', '\x0f'}) {  // a palette may repeat colours
+                const LoadResult padded = LoadPicture(
+                    Fixture(QStringLiteral("padded"), bytes + QByteArray(1 << 16, fill)));
+                readsPadding = readsPadding || !padded.ok() || padded.picture.image != image;
+            }
+            const bool runLength = bytes.startsWith("BM") && bytes.size() >= 34 &&
+                                   qFromLittleEndian<quint32>(bytes.constData() + 14) >= 40 &&
+                                   (qFromLittleEndian<quint32>(bytes.constData() + 30) == 1 ||
+                                    qFromLittleEndian<quint32>(bytes.constData() + 30) == 2);
+            if (!first.notice.isEmpty()) {
+                qInfo("ends early %s: %s", qPrintable(name),
+                      qPrintable(QString(first.notice).replace('\n', ' ')));
+                QVERIFY2(readsPadding, qPrintable(name));
+            } else if (bytes.startsWith("BM") && !runLength) {
+                QVERIFY2(!readsPadding, qPrintable(name));
+            }
         }
         QVERIFY2(loaded > files.size() / 2, "most of the test pictures are good ones");
     }

@@ -1,6 +1,7 @@
 // A small program for the settings-file tests. Without arguments it prints
-// where it looks for its settings file and the editor path it reads from
-// there, as the main window does at start-up. With "--confirm-options TEXT"
+// where it looks for its settings file, the editor path it reads from
+// there, as the main window does at start-up, and why it refuses the
+// user's own file (an empty line when it does not). With "--confirm-options TEXT"
 // it confirms the options dialog with TEXT in its field, then prints the
 // settings file and each message the dialog showed.
 #include "settings/Settings.h"
@@ -40,5 +41,6 @@ int main(int argc, char* argv[]) {
     const QString file = SettingsFilePath();
     QTextStream out(stdout);
     out << file << '\n' << ReadIniString(file, kSettingsSection, kBmpExeKey, QString()) << '\n';
+    out << QString(SettingsFileRefusal()).replace(u'\n', u' ') << '\n';
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 using namespace settings;
@@ -85,15 +86,24 @@ public:
         return folderWritable_ || ::chmod(QFile::encodeName(Bin()).constData(), 0555) == 0;
     }
 
-    // Runs the program with `arguments`; its output, split in lines.
-    QStringList Run(const QStringList& arguments) {
+    QString Root() const { return root_; }
+    QString Home() const { return root_ + QStringLiteral("/home"); }
+
+    // Runs the program with `arguments` in `folder` (the program's own when
+    // empty), its environment as `adjust` changes it; its output, split in
+    // lines.
+    QStringList Run(const QStringList& arguments,
+                    const std::function<void(QProcessEnvironment&)>& adjust = {},
+                    const QString& folder = QString()) {
         QProcess probe;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Config());
-        env.insert(QStringLiteral("HOME"), root_ + QStringLiteral("/home"));
+        env.insert(QStringLiteral("HOME"), Home());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (adjust) adjust(env);
         probe.setProcessEnvironment(env);
+        if (!folder.isEmpty()) probe.setWorkingDirectory(folder);
         if (geteuid() == 0) {
             const uid_t uid = uid_;
             const gid_t gid = gid_;
@@ -143,6 +153,10 @@ private slots:
     void settingsLastAfterAnInstall_data();
     void settingsLastAfterAnInstall();
     void perUserFileFollowsTheConfigurationFolder();
+    void perUserFileOthersCouldWriteIsNotUsed_data();
+    void perUserFileOthersCouldWriteIsNotUsed();
+    void configurationFolderFollowsTheXdgRules_data();
+    void configurationFolderFollowsTheXdgRules();
 };
 
 void tst_SettingsFile::pathBelongsToProgramFile_data() {
@@ -282,6 +296,140 @@ void tst_SettingsFile::perUserFileFollowsTheConfigurationFolder() {
     if (saved.isNull()) qunsetenv("XDG_CONFIG_HOME");
     else qputenv("XDG_CONFIG_HOME", saved);
     QCOMPARE(file, QStringLiteral("/home/花子/.config/prismule/prismule.ini"));
+}
+
+void tst_SettingsFile::perUserFileOthersCouldWriteIsNotUsed_data() {
+    QTest::addColumn<QString>("change");   // what is done to the user's files once they are set up
+    QTest::addColumn<QString>("refusal");  // in the message; empty: the file is used
+    QTest::newRow("the user's own, private: used") << ""
+                                                   << "";
+    QTest::newRow("configuration folder of another user") << "config owned by another"
+                                                          << "持ち主";
+    QTest::newRow("configuration folder writable by all") << "config 0777"
+                                                          << "書き換えられます";
+    QTest::newRow("settings folder writable by all") << "folder 0777"
+                                                     << "書き換えられます";
+    QTest::newRow("settings file writable by all") << "file 0666"
+                                                   << "書き換えられます";
+    QTest::newRow("settings file of another user") << "file owned by another"
+                                                   << "持ち主";
+}
+
+// The program installed where the user cannot write, so the user's own
+// settings file is the one: when another user could have put it there, it
+// is neither read nor written (its editor would be started by the painter
+// commands), and the user is told why.
+void tst_SettingsFile::perUserFileOthersCouldWriteIsNotUsed() {
+    QFETCH(QString, change);
+    QFETCH(QString, refusal);
+    InstalledProgram program(false);
+    QVERIFY(program.IsValid());
+    QVERIFY(QDir().mkpath(program.PerUserFolder()));
+    WriteFile(program.PerUser(), SettingsWithEditor("/tmp/someone-elses-editor"));
+    QVERIFY(::chmod(QFile::encodeName(program.Config()).constData(), 0700) == 0);
+    QVERIFY(::chmod(QFile::encodeName(program.PerUserFolder()).constData(), 0700) == 0);
+    QVERIFY(::chmod(QFile::encodeName(program.PerUser()).constData(), 0600) == 0);
+    QVERIFY(program.Settle());
+    const auto path = [&](const QString& what) {
+        return QFile::encodeName(what == "config"   ? program.Config()
+                                 : what == "folder" ? program.PerUserFolder()
+                                                    : program.PerUser());
+    };
+    const QStringList words = change.split(u' ');
+    if (change.endsWith(QStringLiteral("owned by another"))) {
+        // The folders were handed to the user running the program; "another"
+        // is the one running the test, which must then be someone else.
+        if (geteuid() != 0) QSKIP("only the superuser can give a file to another user");
+        QVERIFY(::chown(path(words[0]).constData(), 0, 0) == 0);
+    } else if (!change.isEmpty()) {
+        QVERIFY(::chmod(path(words[0]).constData(), words[1].toUInt(nullptr, 8)) == 0);
+    }
+    const QByteArray before = ReadFile(program.PerUser());
+
+    const QStringList started = program.Run({});
+    QVERIFY2(started.size() >= 3, qPrintable(started.join(u'|')));
+    const QStringList confirmed =
+        program.Run({QStringLiteral("--confirm-options"), QStringLiteral("/opt/mine")});
+    QVERIFY2(confirmed.size() >= 2, qPrintable(confirmed.join(u'|')));
+
+    if (refusal.isEmpty()) {
+        QCOMPARE(started.mid(0, 3),
+                 (QStringList{program.PerUser(), "/tmp/someone-elses-editor", ""}));
+        QCOMPARE(confirmed[1], QStringLiteral("0"));
+        return;
+    }
+    QCOMPARE(started.mid(0, 2), (QStringList{QString(), QString()}));
+    QVERIFY2(started[2].contains(program.PerUser()) && started[2].contains(refusal),
+             qPrintable(started[2]));
+    QCOMPARE(confirmed[0], QString());
+    QCOMPARE(confirmed[1], QStringLiteral("1"));  // the user is told the setting is not kept
+    QVERIFY2(confirmed.mid(2).join(u' ').contains(refusal), qPrintable(confirmed.join(u'|')));
+    QCOMPARE(ReadFile(program.PerUser()), before);
+}
+
+void tst_SettingsFile::configurationFolderFollowsTheXdgRules_data() {
+    QTest::addColumn<QString>("configHome");  // "-": not set
+    QTest::addColumn<QString>("home");        // "-": not set
+    QTest::addColumn<QString>("expected");    // from the root of the test's folders; empty: none
+    QTest::newRow("absolute XDG_CONFIG_HOME") << "config"
+                                              << "home"
+                                              << "config/prismule/prismule.ini";
+    QTest::newRow("relative XDG_CONFIG_HOME is ignored") << "relative"
+                                                         << "home"
+                                                         << "home/.config/prismule/prismule.ini";
+    QTest::newRow("empty XDG_CONFIG_HOME") << ""
+                                           << "home"
+                                           << "home/.config/prismule/prismule.ini";
+    QTest::newRow("no XDG_CONFIG_HOME") << "-"
+                                        << "home"
+                                        << "home/.config/prismule/prismule.ini";
+    QTest::newRow("neither") << "-"
+                             << "-"
+                             << "";
+    QTest::newRow("relative HOME and no XDG_CONFIG_HOME") << "-"
+                                                          << "relative"
+                                                          << "";
+}
+
+// Run in a folder that holds a settings tree of its own (a shared folder,
+// say), the program takes only an absolute configuration folder; without
+// HOME or XDG_CONFIG_HOME it has no per-user file at all, and reads none
+// from the top of the file system.
+void tst_SettingsFile::configurationFolderFollowsTheXdgRules() {
+    QFETCH(QString, configHome);
+    QFETCH(QString, home);
+    QFETCH(QString, expected);
+    InstalledProgram program(false);
+    QVERIFY(program.IsValid());
+    const QString root = program.Root();
+    const QString shared = root + QStringLiteral("/shared");
+    for (const QString& tree : {root + QStringLiteral("/config/prismule"),
+                                root + QStringLiteral("/home/.config/prismule"),
+                                shared + QStringLiteral("/relative/prismule"),
+                                shared + QStringLiteral("/relative/.config/prismule")}) {
+        QVERIFY(QDir().mkpath(tree));
+        WriteFile(tree + QStringLiteral("/prismule.ini"),
+                  SettingsWithEditor(QFile::encodeName(QDir(root).relativeFilePath(tree))));
+    }
+    QVERIFY(program.Settle());
+    const auto value = [&](const QString& given) {
+        return given == "relative" ? given : root + u'/' + given;
+    };
+    const QStringList out = program.Run(
+        {},
+        [&](QProcessEnvironment& env) {
+            env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+            env.remove(QStringLiteral("HOME"));
+            if (configHome != "-")
+                env.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           configHome.isEmpty() ? QString() : value(configHome));
+            if (home != "-") env.insert(QStringLiteral("HOME"), value(home));
+        },
+        shared);
+    QVERIFY2(out.size() >= 2, qPrintable(out.join(u'|')));
+    const QString file = expected.isEmpty() ? QString() : root + u'/' + expected;
+    QCOMPARE(out[0], file);
+    QCOMPARE(out[1], expected.isEmpty() ? QString() : QFileInfo(expected).path());
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsFile)

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "system/CheckedFileWrite.h"
 
@@ -61,6 +62,8 @@ private slots:
     void deviceTakesWhatAToolkitWriterWrites();
     void writeStoppedThroughItsProgressChangesNothing_data();
     void writeStoppedThroughItsProgressChangesNothing();
+    void writeStoppedWhileItsSyncRunsChangesNothing_data();
+    void writeStoppedWhileItsSyncRunsChangesNothing();
 
 private:
     QTemporaryDir dir_;
@@ -182,13 +185,15 @@ void CheckedFileWriteTest::scratchFileIsNeverWrittenThroughWhatIsThere() {
 
 // The toolkit's image writers write to a device; through the sink they give
 // the very bytes they give a buffer in memory.
+// (The icon writer leaves the padding of its mask rows as it finds the
+// memory, so its picture is a whole number of 32-pixel mask words wide.)
 void CheckedFileWriteTest::deviceTakesWhatAToolkitWriterWrites() {
-    QImage image(33, 17, QImage::Format_RGB32);
-    QRandomGenerator random(10);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, random.generate() | 0xff000000u);
-    for (const char* format : {"bmp", "ico"}) {
+    for (const auto& [format, width] : {std::pair{"bmp", 33}, std::pair{"ico", 32}}) {
+        QImage image(width, 17, QImage::Format_RGB32);
+        QRandomGenerator random(10);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, random.generate() | 0xff000000u);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(QImageWriter(&buffer, format).write(image));
@@ -255,6 +260,45 @@ void CheckedFileWriteTest::writeStoppedThroughItsProgressChangesNothing() {
     for (int k = 0; k < told.size(); ++k)
         QCOMPARE(told[k], std::make_pair(qint64(k + 1) * kBlockBytes, qint64(content.size())));
     QCOMPARE(Entries(folder.path()), overExisting ? QStringList{"stopped.bin"} : QStringList{});
+    if (overExisting) QCOMPARE(ReadAll(path), old);
+}
+
+void CheckedFileWriteTest::writeStoppedWhileItsSyncRunsChangesNothing_data() {
+    QTest::addColumn<bool>("overExisting");
+    QTest::newRow("over an old file") << true;
+    QTest::newRow("new file") << false;
+}
+
+// Every block is in and the file is being forced to the disk when the user
+// asks to stop: the old file stays byte for byte and the new one is gone.
+void CheckedFileWriteTest::writeStoppedWhileItsSyncRunsChangesNothing() {
+    QFETCH(bool, overExisting);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("synced.bin"));
+    const QByteArray old = RandomBytes(3000, 5);
+    if (overExisting) QVERIFY(WriteAll(path, old));
+    const QByteArray content = RandomBytes(3 * 4096, 6);
+
+    bool stopAsked = false;
+    int syncs = 0;
+    sys::SetFileSyncForTesting([&](int descriptor) {
+        ++syncs;
+        stopAsked = true;  // the user presses Cancel while the sync runs
+        return ::fdatasync(descriptor);
+    });
+    const WriteResult result = CheckedFileWrite(
+        path,
+        [&](FileSink& sink) {
+            for (int k = 0; k < 3; ++k) sink.Write(QByteArrayView(content).sliced(k * 4096, 4096));
+            return QString();
+        },
+        {FileKind::UserFile, content.size()}, [&](qint64, qint64) { return !stopAsked; });
+    sys::SetFileSyncForTesting({});
+
+    QCOMPARE(syncs, 1);
+    QVERIFY(result.cancelled);
+    QVERIFY(!result.ok());
+    QCOMPARE(Entries(folder.path()), overExisting ? QStringList{"synced.bin"} : QStringList{});
     if (overExisting) QCOMPARE(ReadAll(path), old);
 }
 
