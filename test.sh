@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-packages.sh build-essential cmake qt6-base-dev qt6-translations-l10n libxcb1-dev \
-  fonts-ipafont-gothic xvfb xauth xdotool imagemagick x11-utils python3 \
-  libbenchmark-dev desktop-file-utils libjpeg-turbo-progs
+  qt6-image-formats-plugins fonts-ipafont-gothic xvfb xauth xdotool imagemagick x11-utils python3 \
+  libbenchmark-dev desktop-file-utils gtk-update-icon-cache libjpeg-turbo-progs
 jobs=$(nproc)
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRISMULE_WERROR=ON

@@ -1,8 +1,8 @@
 // Timings of the work picture's undo and redo, each next to the command it
 // undoes or to a memcpy of the picture it restores, in the same run:
 //
-//   build/bench/prismule_bench_history                       all timings
-//   build/bench/prismule_bench_history --benchmark_filter=Undo/Turn90
+//   build-test/bench/prismule_bench_history                       all timings
+//   build-test/bench/prismule_bench_history --benchmark_filter=Undo/Turn90
 //
 // Undo/<command>/<width>/<height>: the undo as the runner does it (the
 // history's Undo and the picture shown in the work box), alternating with the

@@ -1,10 +1,10 @@
 // Timings of the image commands, each next to references measured in the
 // same benchmark, iteration by iteration:
 //
-//   build/bench/prismule_bench                              every row
-//   build/bench/prismule_bench --benchmark_filter=Kernel    one family
-//   build/bench/prismule_bench --benchmark_repetitions=5    ranges over runs
-//   build/bench/prismule_bench --peak-memory=Turn90 [--size=8192]
+//   build-test/bench/prismule_bench                              every row
+//   build-test/bench/prismule_bench --benchmark_filter=Kernel    one family
+//   build-test/bench/prismule_bench --benchmark_repetitions=5    ranges over runs
+//   build-test/bench/prismule_bench --peak-memory=Turn90 [--size=8192]
 //
 // Every row names its thread count (threads:N, the caller included) and its
 // memory case:

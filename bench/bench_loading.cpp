@@ -1,8 +1,8 @@
 // Time and memory of loading hostile picture files and settings files,
 // next to pictures of the same size that are what they claim:
 //
-//   build/bench/prismule_bench_loading
-//   build/bench/prismule_bench_loading --benchmark_filter=Refuse
+//   build-test/bench/prismule_bench_loading
+//   build-test/bench/prismule_bench_loading --benchmark_filter=Refuse
 //
 // Refuse/<file>: files whose headers claim more than they hold, or more
 // scans than a photo has; each must be turned down in milliseconds, without

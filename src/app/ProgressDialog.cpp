@@ -27,7 +27,7 @@ ProgressDialog::ProgressDialog(const QString& label, std::function<void()> stop,
     // work has stopped, so the window takes no input before that.
     disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
     if (stop_) {
-        setCancelButtonText(QStringLiteral("キャンセル"));
+        setCancelButtonText(QStringLiteral("ｷｬﾝｾﾙ"));
         connect(this, &QProgressDialog::canceled, this, [this] { AskToStop(); });
     } else {
         setCancelButton(nullptr);

@@ -17,7 +17,9 @@
 #include <optional>
 
 #include <memory>
+#include <utility>
 
+#include "app/MenuKeys.h"
 #include "app/MenuStates.h"
 #include "app/PatternGallery.h"
 #include "app/ShortcutGate.h"
@@ -102,6 +104,7 @@ frmMain::frmMain() {
     CreateControls();
     CreateMenus();
     new ShortcutGate(this, [this] { ApplyMenuStates(); });
+    OpenMenusWithF10(*menuBar());
     ConnectControls();
     commands_.RecordWorkSteps(*Picture2, history_);
     commands_.GuardInputTo(this);
@@ -315,6 +318,8 @@ void frmMain::ApplyMenuStates() {
 void frmMain::ConnectControls() {
     connect(Picture1m, &PictureBox::OLEDragDrop, this, &frmMain::Picture1m_OLEDragDrop);
     connect(Picture1, &PictureBox::OLEDragDrop, this, &frmMain::Picture1_OLEDragDrop);
+    connect(Picture1m, &PictureBox::MoveOnlyDrop, this, &frmMain::Picture1_MoveOnlyDrop);
+    connect(Picture1, &PictureBox::MoveOnlyDrop, this, &frmMain::Picture1_MoveOnlyDrop);
     connect(Picture1, &PictureBox::DblClick, this, &frmMain::Picture1_DblClick);
     connect(Picture1, &PictureBox::MouseDown, this, &frmMain::Picture1_MouseDown);
     connect(Picture1, &PictureBox::MouseMove, this, &frmMain::Picture1_MouseMove);
@@ -340,8 +345,12 @@ void frmMain::Form_Load() {
         settings::SettingsFilePath(), settings::kSettingsSection, settings::kBmpExeKey, QString());
     const settings::RememberedFolders kept = settings::ReadRememberedFolders();
     folders_ =
-        files::StartFolders(kept.open, kept.save, [](const QString& open, const QString& save) {
-            (void)settings::KeepRememberedFolders({open, save});
+        files::StartFolders(kept.open, kept.save, [this](const QString& open, const QString& save) {
+            QString notKept;
+            if (!settings::KeepRememberedFolders({open, save}, &notKept) && !foldersNotKeptTold_) {
+                foldersNotKeptTold_ = true;
+                foldersNotKept_ = notKept;
+            }
         });
     Shape1->SetVisible(false);
 
@@ -435,6 +444,11 @@ void frmMain::AfterCommand() {
                              *mnuEditPaste);
     repeatedView_->Follow();
     gallery_->Follow(wedges_);
+    // The first time the folders could not be kept, once the command is done.
+    if (!foldersNotKept_.isEmpty()) {
+        const QString told = std::exchange(foldersNotKept_, QString());
+        commands_.Report(surface::Result::Refused(surface::Refusal::NotWritten, told));
+    }
 }
 
 void frmMain::mnuFileExit_Click() { close(); }
@@ -496,8 +510,8 @@ void frmMain::OpenAtStart(const StartArguments& start) {
 
 // A picture opened, dropped or saved: the dialogs start in its folder from
 // now on. Keeping the folders may fail (a settings file that cannot be
-// written); they then hold for this run, which is not worth a message on
-// every open.
+// written); they then hold for this run, which is told once (see
+// AfterCommand), not on every open.
 surface::Result frmMain::Remembered(surface::Result result, const QString& path, bool saved) {
     if (result.IsDone()) {
         if (saved) folders_.Saved(path);
@@ -507,6 +521,11 @@ surface::Result frmMain::Remembered(surface::Result result, const QString& path,
 }
 
 void frmMain::Picture1m_OLEDragDrop(const QStringList& dropped) { Picture1_OLEDragDrop(dropped); }
+
+// Refused by the pane already; the user is told why and how to drop it.
+void frmMain::Picture1_MoveOnlyDrop() {
+    commands_.Run({}, [] { return files::MoveOnlyDropRefused(); });
+}
 
 void frmMain::mnuChangePrismule_Click() {
     commands_.Run({.needs = Picture2,

@@ -92,6 +92,7 @@ private:
     void mnuFileSaveas_Click();
     void Picture1_OLEDragDrop(const QStringList& files);
     void Picture1m_OLEDragDrop(const QStringList& files);
+    void Picture1_MoveOnlyDrop();
     void mnuChangePrismule_Click();
     void mnuChangeTile_Click();
     void mnuPatternChild_Click(int index);
@@ -189,6 +190,10 @@ private:
     // Whether the clipboard offers a picture, found out without waiting on
     // the program that holds it.
     surface::ClipboardOffers clipboardOffers_;
+    // The folders the dialogs start in could not be kept in the settings
+    // file: what to tell, once the command is done; told once a run.
+    QString foldersNotKept_;
+    bool foldersNotKeptTold_ = false;
     bool loaded_ = false;
 };
 

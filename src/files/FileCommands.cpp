@@ -26,6 +26,12 @@ QString OpenPictureFilter() {
         QStringLiteral("*.ico"),
         QStringLiteral("PNG ﾌｧｲﾙ (*.png)"),
         QStringLiteral("*.png"),
+        QStringLiteral("WebP ﾌｧｲﾙ (*.webp)"),
+        QStringLiteral("*.webp"),
+        QStringLiteral("TIFF ﾌｧｲﾙ (*.tif;*.tiff)"),
+        QStringLiteral("*.tif;*.tiff"),
+        QStringLiteral("TGA ﾌｧｲﾙ (*.tga)"),
+        QStringLiteral("*.tga"),
         QStringLiteral("全てのﾌｧｲﾙ"),
         QStringLiteral("*.*"),
     });
@@ -54,6 +60,14 @@ QString AskNameToSaveUnder(QWidget* owner, const QString& folder, SaveFormat* fo
                                   QStringLiteral("名前をつけて保存"), folder, &pair);
     if (format) *format = pair == kPngFilterPair ? SaveFormat::Png : SaveFormat::Bmp;
     return path;
+}
+
+surface::Result MoveOnlyDropRefused() {
+    return surface::Result::Refused(
+        surface::Refusal::MoveOnlyDrop,
+        QStringLiteral("ﾌｧｲﾙの移動としてのﾄﾞﾛｯﾌﾟは受け付けません\n"
+                       "(受け付けるとﾌｧｲﾙﾏﾈｰｼﾞｬが元のﾌｧｲﾙを削除します)\n"
+                       "Shiftを押さずにﾄﾞﾛｯﾌﾟすると、ﾌｧｲﾙはそのままで開きます"));
 }
 
 surface::Result SavePictureFile(const pictures::StoredPicture& picture, const QString& path,

@@ -22,6 +22,11 @@ QString SavePictureFilter();
 // the user cancels.
 QString AskPictureToOpen(QWidget* owner, const QString& folder);
 
+// Files dropped whose drag offered only to move them (Shift held over a GTK
+// file manager) are refused, since taking a move lets the file manager
+// delete them; this is what the user is told.
+surface::Result MoveOnlyDropRefused();
+
 // The forms the work picture is saved in.
 enum class SaveFormat { Bmp, Png };
 

@@ -40,6 +40,15 @@ Result RefusedWhileWaiting() {
         QStringLiteral("画像処理ｿﾌﾄの終了を待っています。ｿﾌﾄを終了してから実行してください"));
 }
 
+// Without a configured editor and none of the paint programs looked for,
+// the user is told which were looked for and where to name one.
+QString NoPaintProgram() {
+    return QStringLiteral(
+               "mspaint.exeのﾊﾟｽが見つかりません\n"
+               "%1 のどれも見つかりません。ｵﾌﾟｼｮﾝ → 設定 で画像処理ｿﾌﾄを指定してください")
+        .arg(SystemPaintProgramNames().join(QStringLiteral(", ")));
+}
+
 // Writes the picture to the temporary file. Whatever is at that name is
 // removed first rather than written into, and the file is made new, so a
 // link or a second name of another file there is never written through.
@@ -101,9 +110,9 @@ Result EditInPainter(surface::PictureBox& target, pictures::StoredPicture pictur
     if (start.outcome == EditorStart::Outcome::NotFound) {
         // The file stays: the next painter command writes it anew.
         LeftAsWritten(file, written);
-        return Result::Refused(Refusal::EditorMissing,
-                               configured ? QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません")
-                                          : QStringLiteral("mspaint.exeのﾊﾟｽが見つかりません"));
+        return Result::Refused(
+            Refusal::EditorMissing,
+            configured ? QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません") : NoPaintProgram());
     }
     if (start.outcome == EditorStart::Outcome::FailedToRun) {
         sys::Kill(file);

@@ -20,6 +20,9 @@
 #include "pictures/Numbers.h"
 #include "pictures/PngLayout.h"
 #include "pictures/RunLengthGuard.h"
+#include "pictures/TgaHeader.h"
+#include "pictures/TiffHeader.h"
+#include "pictures/WebpHeader.h"
 
 namespace pictures {
 
@@ -218,6 +221,52 @@ LoadResult ReadOther(QIODevice& file, const QByteArray& format) {
     return Finish(ReadIntoBlank(file, format, width, height, 4), false);
 }
 
+// Readers that build the picture themselves and write every pixel of it or
+// fail (libwebp decodes a whole frame or nothing; the TGA reader sets each
+// pixel, black where the data ends), read under the allocation limit of
+// the size checked.
+LoadResult ReadWhole(QIODevice& file, const QByteArray& format, long long width, long long height) {
+    const ScopedAllocationLimit limit(PictureBytes(width, height, 4));
+    if (!file.seek(0)) return Refused(CannotReadFile(file));
+    QImageReader reader(&file, format);
+    reader.setAutoTransform(false);
+    QImage image;
+    if (!reader.read(&image)) return Refused(ReaderRefusal(reader));
+    if (image.size() != QSize(static_cast<int>(width), static_cast<int>(height)))
+        return Refused(Unreadable(QStringLiteral("ﾍｯﾀﾞと画像の大きさが違います")));
+    return Finish(std::move(image), QImageIOHandler::TransformationNone, false);
+}
+
+LoadResult ReadWebp(QIODevice& file) {
+    const WebpHeader header = CheckWebpHeader(file);
+    if (!header.refusal.isEmpty()) return Refused(header.refusal);
+    if (!FitsPictureLimits(header.width, header.height))
+        return Refused(TooLarge(header.width, header.height));
+    return ReadWhole(file, "webp", header.width, header.height);
+}
+
+LoadResult ReadTiff(QIODevice& file, qint64 fileBytes) {
+    const TiffHeader header = CheckTiffHeader(file, fileBytes);
+    if (!header.refusal.isEmpty()) return Refused(header.refusal);
+    if (!FitsPictureLimits(header.width, header.height))
+        return Refused(TooLarge(header.width, header.height));
+    if (header.largerThanFile)
+        return Refused(LargerThanFile(header.width, header.height, fileBytes));
+    return Finish(
+        ReadIntoBlank(file, "tiff", header.width, header.height, header.decodedBytesPerPixel),
+        false);
+}
+
+LoadResult ReadTga(QIODevice& file, qint64 fileBytes) {
+    const TgaHeader header = CheckTgaHeader(file, fileBytes);
+    if (!FitsPictureLimits(header.width, header.height))
+        return Refused(TooLarge(header.width, header.height));
+    if (header.largerThanFile)
+        return Refused(LargerThanFile(header.width, header.height, fileBytes));
+    if (!header.refusal.isEmpty()) return Refused(header.refusal);
+    return ReadWhole(file, "tga", header.width, header.height);
+}
+
 // The readers' allocation limit is one for the whole process and is set for
 // each read (see AllocationLimit.h), so pictures are read one at a time, on
 // whichever thread.
@@ -228,14 +277,23 @@ std::mutex readingOne;
 LoadResult ReadPicture(QIODevice& file) {
     const std::lock_guard oneAtATime(readingOne);
     const qint64 fileBytes = file.size();
+    // A TGA header has no signature: the toolkit may take it for none or,
+    // with an image count of 0, for an icon directory.
+    const QByteArray head = bytes::ReadAt(file, 0, kTgaHeaderBytes);
+    const bool tga = LooksLikeTga(head, fileBytes);
     QByteArray format;
     {
         if (!file.seek(0)) return Refused(CannotReadFile(file));
         QImageReader probe(&file);
         probe.setDecideFormatFromContent(true);
         format = probe.format();
-        if (format.isEmpty()) return Refused(ReaderRefusal(probe));
+        if (format.isEmpty() && !tga) return Refused(ReaderRefusal(probe));
     }
+    if (tga &&
+        (format.isEmpty() || ((format == "ico" || format == "cur") && bytes::Le16(head, 4) == 0)))
+        return ReadTga(file, fileBytes);
+    if (format == "webp") return ReadWebp(file);
+    if (format == "tiff") return ReadTiff(file, fileBytes);
     if (format == "bmp") return ReadBmp(file, fileBytes);
     if (format == "jpeg") return ReadJpeg(file, fileBytes);
     if (format == "png") return ReadPng(file, fileBytes);

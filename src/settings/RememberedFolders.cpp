@@ -28,11 +28,11 @@ QString ReadFolder(const QString& file, const QString& key) {
 
 // Written in quotes, which the reader drops, so that blanks at the end of a
 // folder's name survive the reader's trimming.
-bool KeepFolder(const QString& file, const QString& key, const QString& folder) {
+bool KeepFolder(const QString& file, const QString& key, const QString& folder, QString* reason) {
     const QString kept = QDir::isAbsolutePath(folder) && FitsWhole(folder) ? folder : QString();
     if (mdlIni::ReadIniString(file, kFoldersSection, key, QString()) == kept) return true;
     const QString text = kept.isEmpty() ? QString() : u'"' + kept + u'"';
-    return mdlIni::WriteIniString(file, kFoldersSection, key, text) != 0;
+    return mdlIni::WriteIniString(file, kFoldersSection, key, text, reason) != 0;
 }
 
 }  // namespace
@@ -42,11 +42,20 @@ RememberedFolders ReadRememberedFolders() {
     return {ReadFolder(file, kOpenFolderKey), ReadFolder(file, kSaveFolderKey)};
 }
 
-bool KeepRememberedFolders(const RememberedFolders& folders) {
+bool KeepRememberedFolders(const RememberedFolders& folders, QString* notKept) {
     const QString file = SettingsFileForWriting();
-    const bool open = KeepFolder(file, kOpenFolderKey, folders.open);
-    const bool save = KeepFolder(file, kSaveFolderKey, folders.save);
-    return open && save;
+    QString reason;
+    const bool open = KeepFolder(file, kOpenFolderKey, folders.open, &reason);
+    const bool save = KeepFolder(file, kSaveFolderKey, folders.save, &reason);
+    if (open && save) return true;
+    if (notKept) {
+        *notKept = QStringLiteral(
+                       "設定ﾌｧｲﾙ %1 に書き込めませんでした。\n(%2)\n"
+                       "開いたﾌｫﾙﾀﾞと保存したﾌｫﾙﾀﾞは、ﾌﾟﾛｸﾞﾗﾑを終了するまでの間だけ"
+                       "覚えておきます。")
+                       .arg(file, reason);
+    }
+    return false;
 }
 
 }  // namespace settings

@@ -25,7 +25,8 @@ RememberedFolders ReadRememberedFolders();
 // that the settings file cannot hold whole (a line break in its name, a path
 // longer than a value may be) is kept as none, so that no cut or older
 // folder comes back in its place. False when the file cannot be written;
-// the folders then hold only for this run.
-bool KeepRememberedFolders(const RememberedFolders& folders);
+// the folders then hold only for this run, and `notKept`, when given,
+// receives what the user is to be told: the file, why, and that.
+bool KeepRememberedFolders(const RememberedFolders& folders, QString* notKept = nullptr);
 
 }  // namespace settings

@@ -10,8 +10,7 @@ Label::Label(QWidget* container) : FloatGeometry<QLabel>(container) { Place(); }
 
 void Label::mousePressEvent(QMouseEvent* event) {
     emit MouseDown(MouseButtonBits(event->button()), ShiftBits(event->modifiers()),
-                   static_cast<float>(event->position().x()),
-                   static_cast<float>(event->position().y()));
+                   PixelHolding(event->position().x()), PixelHolding(event->position().y()));
 }
 
 }  // namespace surface

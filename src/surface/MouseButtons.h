@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointF>
 #include <Qt>
+
+#include <cmath>
 
 namespace surface {
 
@@ -21,5 +24,11 @@ inline int ShiftBits(Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::AltModifier) bits |= 4;
     return bits;
 }
+
+// The pixel that holds a pointer position, as the handlers receive it. On a
+// screen scaled by the desktop (1.5, 2 ...) the toolkit reports each device
+// pixel as a fraction of a pixel; every device pixel inside a pixel belongs
+// to it, so the position is floored, never rounded to the next pixel.
+inline float PixelHolding(qreal position) { return static_cast<float>(std::floor(position)); }
 
 }  // namespace surface

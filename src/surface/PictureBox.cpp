@@ -344,25 +344,36 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     }
 }
 
+// The pointer's position in this box as precisely as the window system gave
+// it. The toolkit rounds the position it hands a widget inside the window to
+// whole pixels, which on a scaled screen moves the last device pixels of a
+// pixel into the next one; the position in the window keeps the fractions.
+// An event made for the box alone (no window position of its own) keeps
+// the position it carries.
+QPointF PictureBox::PointerPosition(const QMouseEvent& event) const {
+    const QPointF inWindow = event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
+    return inWindow.toPoint() == event.position().toPoint() ? inWindow : event.position();
+}
+
 void PictureBox::mousePressEvent(QMouseEvent* event) {
     const int b = BorderWidth();
+    const QPointF at = PointerPosition(*event);
     emit MouseDown(MouseButtonBits(event->button()), ShiftBits(event->modifiers()),
-                   static_cast<float>(event->position().x() - b),
-                   static_cast<float>(event->position().y() - b));
+                   PixelHolding(at.x()) - b, PixelHolding(at.y()) - b);
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* event) {
     const int b = BorderWidth();
+    const QPointF at = PointerPosition(*event);
     emit MouseMove(MouseButtonBits(event->buttons()), ShiftBits(event->modifiers()),
-                   static_cast<float>(event->position().x() - b),
-                   static_cast<float>(event->position().y() - b));
+                   PixelHolding(at.x()) - b, PixelHolding(at.y()) - b);
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     const int b = BorderWidth();
+    const QPointF at = PointerPosition(*event);
     emit MouseUp(MouseButtonBits(event->button()), ShiftBits(event->modifiers()),
-                 static_cast<float>(event->position().x() - b),
-                 static_cast<float>(event->position().y() - b));
+                 PixelHolding(at.x()) - b, PixelHolding(at.y()) - b);
 }
 
 // The toolkit reports the second press of a double click only as a double
@@ -386,6 +397,11 @@ bool PictureBox::IsFileDrag(const QDropEvent* event) const {
            event->possibleActions().testFlag(Qt::CopyAction);
 }
 
+bool PictureBox::IsMoveOnlyFileDrag(const QDropEvent* event) const {
+    const QMimeData* data = event->mimeData();
+    return oleDropMode_ == 1 && data && data->hasUrls() && !IsFileDrag(event);
+}
+
 bool PictureBox::TakeDrag(QDropEvent* event) const {
     if (IsControlDrag(event->mimeData())) {
         event->acceptProposedAction();
@@ -400,17 +416,32 @@ bool PictureBox::TakeDrag(QDropEvent* event) const {
     return false;
 }
 
-void PictureBox::dragEnterEvent(QDragEnterEvent* event) { TakeDrag(event); }
+// A drag that offers no copy is let in while it moves over the box, or its
+// drop would never arrive to be refused in words.
+void PictureBox::dragEnterEvent(QDragEnterEvent* event) {
+    if (!TakeDrag(event) && IsMoveOnlyFileDrag(event)) event->acceptProposedAction();
+}
 
-void PictureBox::dragMoveEvent(QDragMoveEvent* event) { TakeDrag(event); }
+void PictureBox::dragMoveEvent(QDragMoveEvent* event) {
+    if (!TakeDrag(event) && IsMoveOnlyFileDrag(event)) event->acceptProposedAction();
+}
 
+// The drop of a move is refused (ignored, the drag ends as nothing done), so
+// the file manager deletes nothing. It is told once the drop has returned:
+// the file manager waits for its answer, and a message waits for the user.
 void PictureBox::dropEvent(QDropEvent* event) {
     const bool control = IsControlDrag(event->mimeData());
-    if (!TakeDrag(event)) return;
+    if (!TakeDrag(event)) {
+        if (IsMoveOnlyFileDrag(event)) {
+            event->setDropAction(Qt::IgnoreAction);
+            QMetaObject::invokeMethod(this, &PictureBox::MoveOnlyDrop, Qt::QueuedConnection);
+        }
+        return;
+    }
     const int b = BorderWidth();
     if (control) {
-        emit DragDrop(event->source(), static_cast<float>(event->position().x() - b),
-                      static_cast<float>(event->position().y() - b));
+        emit DragDrop(event->source(), PixelHolding(event->position().x()) - b,
+                      PixelHolding(event->position().y()) - b);
         return;
     }
     QStringList files;

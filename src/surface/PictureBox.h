@@ -95,7 +95,8 @@ public:
 
     // Files dragged from the file manager may be dropped (OLEDropMode 1).
     // They are taken as a copy whatever the drag proposes; a drag that
-    // offers no copy is refused.
+    // offers no copy (a move only, as GTK file managers offer with Shift
+    // held) is refused when dropped, and reported with MoveOnlyDrop.
     int OLEDropMode() const { return oleDropMode_; }
     void SetOLEDropMode(int mode);
     // Accepts the drop of a dragged control (the splitter bar) and reports it
@@ -113,6 +114,9 @@ signals:
     void MouseUp(int button, int shift, float x, float y);
     void DblClick();  // the left button's only
     void OLEDragDrop(const QStringList& files);
+    // Files were dropped whose drag offered no copy; they were refused, so
+    // the file manager keeps them where they are.
+    void MoveOnlyDrop();
     void DragDrop(QObject* source, float x, float y);
 
 protected:
@@ -131,10 +135,12 @@ private:
     // The drawing for writing in place (detached from every other copy).
     QImage& ImageForDrawing();
     void InvalidateDrawing();
+    QPointF PointerPosition(const QMouseEvent& event) const;
     void EnsureDrawing() const;
     QSize ClientPixels() const;
     bool IsControlDrag(const QMimeData* data) const;
     bool IsFileDrag(const QDropEvent* event) const;
+    bool IsMoveOnlyFileDrag(const QDropEvent* event) const;
     // Accepts the drag or drop when the box takes it (a file as a copy),
     // else ignores it; true when taken.
     bool TakeDrag(QDropEvent* event) const;

@@ -19,6 +19,7 @@ enum class Refusal {
     NotLoaded,      // an editor's save was kept without being loaded
     NotUnderstood,  // the command line asked for something the program cannot take
     Untrusted,      // a settings file another user could have written
+    MoveOnlyDrop,   // files dropped as a move only, which would let their folder lose them
 };
 
 // What an operation did: its work, nothing (nothing to act on, a question

@@ -41,6 +41,7 @@ private slots:
     void dialogsStartWhereTheUserWas();
     void refusedOrCancelledCommandsMoveNoFolder_data();
     void refusedOrCancelledCommandsMoveNoFolder();
+    void foldersThatCannotBeKeptAreToldOnce();
 
 private:
     QString Home(const QString& name) const { return home_ + u'/' + name; }
@@ -221,6 +222,42 @@ void tst_DialogFolders::refusedOrCancelledCommandsMoveNoFolder() {
     MainWindowProbe(restarted).Picture2->SetPicture({Small(), false});
     QCOMPARE(DialogFolder(restarted, false), before);
     QCOMPARE(DialogFolder(restarted, true), before);
+}
+
+// A settings file that cannot be written (here its "folder" is a file):
+// the first picture opened says once that the folders hold for this run
+// only, after the command and under the default pointer; later opens, drops
+// and saves say nothing, and the dialogs still follow the user.
+void tst_DialogFolders::foldersThatCannotBeKeptAreToldOnce() {
+    const QString blocker = Home(QStringLiteral("not a folder"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+    file.close();
+    const QString settingsFile = blocker + QStringLiteral("/prismule.ini");
+    settings::SetSettingsFilePathForTesting(settingsFile);
+    const QString first = Folder(QStringLiteral("first"));
+    const QString second = Folder(QStringLiteral("second"));
+    const QString saved = Folder(QStringLiteral("saved"));
+    surface::MsgBoxRecorder messages;
+    frmMain form;
+    MainWindowProbe w(form);
+
+    Drop(form, first + QStringLiteral("/picture.bmp"));
+    QVERIFY(!w.Picture1->Picture().IsEmpty());
+    QCOMPARE(messages.shown.size(), 1);
+    const surface::MsgBoxRecorder::Shown told = messages.shown.first();
+    QCOMPARE(told.style, int(surface::vbCritical));
+    QVERIFY2(told.prompt.contains(settingsFile), qPrintable(told.prompt));
+    QVERIFY(told.prompt.contains(QStringLiteral("ﾌﾟﾛｸﾞﾗﾑを終了するまでの間だけ")));
+    QVERIFY(!told.underHourglass);
+    QCOMPARE(DialogFolder(form, false), first);
+
+    QCOMPARE(DialogFolder(form, false, second + QStringLiteral("/picture.bmp")), first);
+    QCOMPARE(DialogFolder(form, false), second);
+    w.Picture2->SetPicture({Small(), false});
+    QCOMPARE(DialogFolder(form, true, saved + QStringLiteral("/pattern.bmp")), second);
+    QCOMPARE(DialogFolder(form, true), saved);
+    QCOMPARE(messages.shown.size(), 1);
 }
 
 QTEST_MAIN(tst_DialogFolders)

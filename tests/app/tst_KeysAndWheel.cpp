@@ -217,12 +217,14 @@ void KeysAndWheelTest::keyRunsItsItemOnlyWhenTheMenuWouldOfferIt() {
     QFETCH(QString, caption);
     QFETCH(Needs, needs);
     QFETCH(Effect, effect);
-    settings::BmpExePath = dir_.filePath(QStringLiteral("no editor here"));
     const QImage source = Stripes(40, 30), work = Stripes(12, 8);
 
     for (bool offered : {true, false}) {
         if (!offered && needs == Needs::Nothing) continue;
         ActiveWindow f;
+        // Set once the window has read its settings, so no paint program
+        // installed on the machine is ever started.
+        settings::BmpExePath = dir_.filePath(QStringLiteral("no editor here"));
         f.w.Picture1->SetPicture({source, false});
         f.w.Picture2->SetPicture({work, false});
         if (!offered) (needs == Needs::Source ? f.w.Picture1 : f.w.Picture2)->SetPicture({});

@@ -85,7 +85,7 @@ struct SourcePane {
         if (!delivered.entered) return delivered;
         QDragMoveEvent move(local, offered, &data, Qt::LeftButton, held);
         QApplication::sendEvent(target, &move);
-        if (!move.isAccepted() || move.dropAction() != Qt::CopyAction) return delivered;
+        if (!move.isAccepted()) return delivered;
         QDropEvent drop(QPointF(local), offered, &data, Qt::LeftButton, held);
         QApplication::sendEvent(target, &drop);
         if (drop.isAccepted()) delivered.taken = drop.dropAction();
@@ -155,7 +155,7 @@ private:
                 [name, path](QWidget* w) {
                     QFileDialog* dialog = AsFileDialog(w, name);
                     dialog->setDirectory(QFileInfo(path).absolutePath());
-                    ChooseFileType(dialog, 4);  // 全てのﾌｧｲﾙ
+                    ChooseFileType(dialog, FileTypes(dialog).size() - 1);  // 全てのﾌｧｲﾙ
                 })
             .Then(
                 "file listed",
@@ -482,13 +482,19 @@ void tst_OpenAndDrop::dropIsAlwaysACopy_data() {
     QTest::newRow("Ctrl+Shift held: link proposed")
         << (copyOrMove | Qt::LinkAction)
         << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << Qt::LinkAction << true;
-    // A drop could only be a move: the file manager would delete the file.
+    // A drop could only be a move (a GTK file manager with Shift held): the
+    // file manager would delete the file.
     QTest::newRow("move only") << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers()
                                << Qt::MoveAction << false;
+    QTest::newRow("move only, Shift held")
+        << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+        << Qt::MoveAction << false;
 }
 
 // Whatever the drag proposes, the file is taken as a copy, so the file
-// manager never removes it; a drag that offers no copy is refused.
+// manager never removes it. A drag that offers no copy is let in, so that
+// its drop arrives, and the drop is refused (nothing done, so the file stays)
+// and told once, after the drop has returned.
 void tst_OpenAndDrop::dropIsAlwaysACopy() {
     QFETCH(Qt::DropActions, offered);
     QFETCH(Qt::KeyboardModifiers, held);
@@ -497,12 +503,26 @@ void tst_OpenAndDrop::dropIsAlwaysACopy() {
     SourcePane pane;
     QVERIFY(QTest::qWaitForWindowExposed(&pane.form));
     for (QPoint at : {QPoint(150, 200), QPoint(0, 0)}) {
+        surface::MsgBoxRecorder messages;
         pane.Picture1->SetPicture({});
         const SourcePane::Delivered delivered =
             pane.DragFiles(at, {In("picture.bmp")}, offered, held);
         QCOMPARE(delivered.proposed, proposed);
-        QCOMPARE(delivered.entered, loads);
+        QVERIFY(delivered.entered);
         QCOMPARE(delivered.taken, loads ? Qt::CopyAction : Qt::IgnoreAction);
+        QVERIFY(messages.shown.isEmpty());
+        if (!loads) {
+            QTRY_COMPARE(messages.shown.size(), 1);
+            const surface::MsgBoxRecorder::Shown& shown = messages.shown.first();
+            QVERIFY2(shown.prompt.startsWith(
+                         QStringLiteral("ﾌｧｲﾙの移動としてのﾄﾞﾛｯﾌﾟは受け付けません\n")),
+                     qPrintable(shown.prompt));
+            QVERIFY(shown.prompt.contains(QStringLiteral("Shiftを押さずに")));
+            QCOMPARE(shown.style, int(surface::vbCritical));
+            QVERIFY(!shown.underHourglass);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.shown.size(), loads ? 0 : 1);
         QCOMPARE(pane.Picture1->Picture().IsEmpty(), !loads);
     }
     QVERIFY(QFileInfo::exists(In("picture.bmp")));

@@ -173,8 +173,7 @@ void ProgressRunnerTest::slowWorkShowsTheDialogWhileTheWindowRepaints() {
         modal = dialog.isModal() && dialog.isVisible();
         const QPushButton* cancel = dialog.findChild<QPushButton*>();
         hasCancel = cancel != nullptr;
-        visibleCancel =
-            cancel && cancel->isVisible() && cancel->text() == QStringLiteral("キャンセル");
+        visibleCancel = cancel && cancel->isVisible() && cancel->text() == QStringLiteral("ｷｬﾝｾﾙ");
         const QCursor* cursor = QGuiApplication::overrideCursor();
         hourglass = cursor && cursor->shape() == Qt::WaitCursor;
         const int before = f.window.paints;

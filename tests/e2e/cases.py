@@ -222,8 +222,12 @@ touch -d "@$(( $(date +%s) + 2 ))" "$1"
 printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments)}
 """)
 
-    app.choose("mnuOption", "mnuOptionSetting")
+    # The options dialog reached from the keyboard: F10 opens the first menu,
+    # Right moves on to the fifth, ｵﾌﾟｼｮﾝ, whose first item is 設定.
+    xs.focus(app.window)
+    xs.keys("F10", "Right", "Right", "Right", "Right", "Return")
     dialog = app.dialog("ｵﾌﾟｼｮﾝ")
+    expect_tool_window(dialog)
     xs.keys("ctrl+a")
     xs.type_text(editor)
     xs.keys("Tab", "space")  # the focus moves from the path field to OK
@@ -281,8 +285,12 @@ cp {q(replacement)} "$1" && touch {q(saved)}
 ) >/dev/null 2>&1 &
 printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments)}
 """)
-    app.choose("mnuOption", "mnuOptionSetting")
+    # The options dialog reached from the keyboard: F10 opens the first menu,
+    # Right moves on to the fifth, ｵﾌﾟｼｮﾝ, whose first item is 設定.
+    xs.focus(app.window)
+    xs.keys("F10", "Right", "Right", "Right", "Right", "Return")
     dialog = app.dialog("ｵﾌﾟｼｮﾝ")
+    expect_tool_window(dialog)
     xs.keys("ctrl+a")
     xs.type_text(editor)
     xs.keys("Tab", "space")
@@ -311,11 +319,28 @@ printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments
     expect_equal("the declined save after the exit", read_bmp(temp_file), edited)
 
 
+def expect_tool_window(window):
+    """The window asks the window manager for a tool window's frame: the
+    utility type, and in its Motif hints neither a minimise nor a maximise
+    button or function (0x08, 0x10 of the functions; 0x20, 0x40 of the
+    decorations)."""
+    said = subprocess.run(["xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS"],
+                          capture_output=True, text=True, check=True).stdout
+    if "_NET_WM_WINDOW_TYPE_UTILITY" not in said.split("=", 1)[-1].split("\n")[0]:
+        raise Failure(f"the options dialog is not a tool window: {said!r}")
+    hints = [int(v, 16) for v in said.split("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = ")[1].split(", ")]
+    flags, functions, decorations = hints[0], hints[1], hints[2]
+    if not flags & 1 or functions & 0x18 or not flags & 2 or decorations & 0x60:
+        raise Failure(f"the options dialog offers to minimise or maximise: {said!r}")
+
+
 def file_drop(ctx):
     """Files dragged from another program in a real X drag-and-drop. With
     Shift held the file manager proposes to move the file; dropped on the
     empty source frame, the first file opens and is taken as a copy, so it
-    stays where it was. Dropped on the work pane, the drag is refused."""
+    stays where it was. A drag offered as a move only (a GTK file manager
+    with Shift held) is refused, so the file stays, and a message says why.
+    Dropped on the work pane, the drag is refused."""
     app = ctx.start()
     picture = source_picture()
     path = os.path.join(ctx.folder, "dragged.bmp")
@@ -335,6 +360,22 @@ def file_drop(ctx):
     if not (os.path.exists(path) and os.path.exists(second)):
         raise Failure("a dropped file is gone from its folder")
     app.shot("file-drop.png")
+
+    mover = ctx.start_drag_source([second], app.left + app.width + 40, app.top + 200,
+                                  move_only=True)
+    # The drop is refused with XdndFinished unaccepted; this stand-in, a Qt
+    # program, still reports the move it was answered while it hovered (a
+    # GTK file manager, which offers such drags, honours the refusal). What
+    # counts here is the file left in place and the message.
+    mover.drag_to((app.left + (first + last) // 2, y), shift=True)
+    told = xs.wait_until(lambda: [w for w in xs.windows_titled("Prismule", app.pid)
+                                  if w != app.window], "the message on the refused move")
+    app.shot("file-drop-move-refused.png")
+    xs.focus(told[0])
+    xs.keys("Return")
+    xs.wait_until(lambda: told[0] not in xs.visible_windows(app.pid), "the message to close")
+    if not os.path.exists(second) or not app.find_picture(picture, "source"):
+        raise Failure("the refused move changed the file or the source pane")
 
     first, last = app.layout["work"]
     outcome = source.drag_to((app.left + (first + last) // 2, y))

@@ -1,10 +1,12 @@
 // Stands in for a file manager in the end-to-end run: a small window that
 // starts an X drag-and-drop of the files named on its command line when
 // pressed, offering to copy or to move them as a file manager does (Shift
-// held proposes the move). Each drag's outcome is printed as a line:
-// "copy", "move", "link" or "ignore".
+// held proposes the move), or, with --move-only, offering the move alone
+// as GTK file managers do with Shift held. Each drag's outcome is printed as
+// a line: "copy", "move", "link" or "ignore".
 //
-//     e2e_drag_source X Y FILE...   (the window's top-left corner on the screen)
+//     e2e_drag_source X Y [--move-only] FILE...   (X, Y: the window's top-left
+//                                                  corner on the screen)
 
 #include <QApplication>
 #include <QDrag>
@@ -19,7 +21,7 @@ namespace {
 
 class DragSource : public QWidget {
 public:
-    explicit DragSource(QList<QUrl> files) : files_(std::move(files)) {
+    DragSource(QList<QUrl> files, bool moveOnly) : files_(std::move(files)), moveOnly_(moveOnly) {
         setWindowTitle(QStringLiteral("drag source"));
         setFixedSize(120, 120);
         setAutoFillBackground(true);
@@ -34,7 +36,9 @@ protected:
         auto* data = new QMimeData;
         data->setUrls(files_);
         drag->setMimeData(data);
-        const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        const Qt::DropAction done =
+            moveOnly_ ? drag->exec(Qt::MoveAction, Qt::MoveAction)
+                      : drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
         const char* word = done == Qt::CopyAction   ? "copy"
                            : done == Qt::MoveAction ? "move"
                            : done == Qt::LinkAction ? "link"
@@ -45,6 +49,7 @@ protected:
 
 private:
     QList<QUrl> files_;
+    bool moveOnly_;
 };
 
 }  // namespace
@@ -56,9 +61,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: e2e_drag_source X Y FILE...\n");
         return 2;
     }
+    QStringList names = arguments.mid(3);
+    const bool moveOnly = names.value(0) == QLatin1String("--move-only");
+    if (moveOnly) names.removeFirst();
     QList<QUrl> files;
-    for (const QString& file : arguments.mid(3)) files << QUrl::fromLocalFile(file);
-    DragSource window(files);
+    for (const QString& file : names) files << QUrl::fromLocalFile(file);
+    DragSource window(files, moveOnly);
     window.move(arguments[1].toInt(), arguments[2].toInt());
     window.show();
     return QApplication::exec();

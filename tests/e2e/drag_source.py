@@ -12,11 +12,12 @@ from xsession import Failure
 
 
 class DragSource:
-    def __init__(self, program, files, x, y, artifacts):
+    def __init__(self, program, files, x, y, artifacts, move_only=False):
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
         self.log = open(os.path.join(artifacts, "drag-source.log"), "wb")
-        self.process = subprocess.Popen([program, str(x), str(y), *files], env=env,
+        offer = ["--move-only"] if move_only else []
+        self.process = subprocess.Popen([program, str(x), str(y), *offer, *files], env=env,
                                         stdout=subprocess.PIPE, stderr=self.log)
         self.window = xs.find_window("drag source", pid=self.process.pid)
         xs.wait_drawn(self.window, "the drag source")

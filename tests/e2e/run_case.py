@@ -49,11 +49,12 @@ class Context:
         self.apps.append(app)
         return app
 
-    def start_drag_source(self, files, x, y):
-        """The stand-in file manager, its window at (x, y), offering `files`."""
+    def start_drag_source(self, files, x, y, move_only=False):
+        """The stand-in file manager, its window at (x, y), offering `files`
+        (as a move only, when asked)."""
         if not self.drag_source_program:
             raise xs.Failure("no --drag-source program was given")
-        helper = DragSource(self.drag_source_program, files, x, y, self.artifacts)
+        helper = DragSource(self.drag_source_program, files, x, y, self.artifacts, move_only)
         self.helpers.append(helper)
         return helper
 

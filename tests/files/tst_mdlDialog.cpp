@@ -69,7 +69,8 @@ private:
 void tst_mdlDialog::initTestCase() {
     QVERIFY(dir_.isValid());
     dir_.setAutoRemove(true);
-    for (const char* name : {"a.bmp", "b.jpg", "c.jpeg", "d.jpe", "e.ico", "f.png", "README"})
+    for (const char* name : {"a.bmp", "b.jpg", "c.jpeg", "d.jpe", "e.ico", "f.png", "g.webp",
+                             "h.tif", "i.tiff", "j.tga", "README"})
         Write(In(QString::fromLatin1(name)));
     QVERIFY(QDir::setCurrent(dir_.path()));
 }
@@ -101,12 +102,16 @@ void tst_mdlDialog::fileTypes_data() {
     QTest::addColumn<bool>("save");
     QTest::addColumn<QStringList>("types");
     QTest::addColumn<QList<QStringList>>("listed");  // the folder's names under each type
-    const QStringList all{"README", "a.bmp", "b.jpg", "c.jpeg", "d.jpe", "e.ico", "f.png"};
-    QTest::newRow("open")
-        << false
-        << QStringList{"ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)", "JPEG(*.jpg;*.jpeg;*.jpe)", "ｱｲｺﾝ ﾌｧｲﾙ(*.ico)",
-                       "PNG ﾌｧｲﾙ (*.png)", "全てのﾌｧｲﾙ"}
-        << QList<QStringList>{{"a.bmp"}, {"b.jpg", "c.jpeg", "d.jpe"}, {"e.ico"}, {"f.png"}, all};
+    const QStringList all{"README", "a.bmp",  "b.jpg", "c.jpeg", "d.jpe", "e.ico",
+                          "f.png",  "g.webp", "h.tif", "i.tiff", "j.tga"};
+    QTest::newRow("open") << false
+                          << QStringList{"ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)", "JPEG(*.jpg;*.jpeg;*.jpe)",
+                                         "ｱｲｺﾝ ﾌｧｲﾙ(*.ico)",     "PNG ﾌｧｲﾙ (*.png)",
+                                         "WebP ﾌｧｲﾙ (*.webp)",   "TIFF ﾌｧｲﾙ (*.tif;*.tiff)",
+                                         "TGA ﾌｧｲﾙ (*.tga)",     "全てのﾌｧｲﾙ"}
+                          << QList<QStringList>{
+                                 {"a.bmp"},  {"b.jpg", "c.jpeg", "d.jpe"}, {"e.ico"}, {"f.png"},
+                                 {"g.webp"}, {"h.tif", "i.tiff"},          {"j.tga"}, all};
     QTest::newRow("save") << true
                           << QStringList{"ﾋﾞｯﾄﾏｯﾌﾟ ﾌｧｲﾙ(*.bmp)", "PNG ﾌｧｲﾙ (*.png)",
                                          "全てのﾌｧｲﾙ (*.*)"}

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "PainterTestKit.h"
+#include "painter/EditorStart.h"
 #include "painter/LateSaveWatch.h"
 #include "painter/PainterCommands.h"
 #include "painter/mdlFunction.h"
@@ -30,6 +31,12 @@ const QRgb kWhite = qRgb(255, 255, 255);
 
 const QString kNotFoundConfigured = QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません");
 const QString kNotFoundPaint = QStringLiteral("mspaint.exeのﾊﾟｽが見つかりません");
+// The same, with a line that names what was looked for and where to name an
+// editor instead.
+const QString kNoPaintProgramAtAll =
+    kNotFoundPaint + QStringLiteral(
+                         "\nmspaint.exe, kolourpaint, pinta, mtpaint, gimp のどれも見つかりません。"
+                         "ｵﾌﾟｼｮﾝ → 設定 で画像処理ｿﾌﾄを指定してください");
 const QString kCannotStart = QStringLiteral("画像処理ｿﾌﾄを起動できません");
 const QString kCannotWrite = QStringLiteral("一時ﾌｧｲﾙを作成できません");
 const QString kNoTempFolder = QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません");
@@ -64,6 +71,7 @@ private slots:
     void editorThatCannotStart();
     void systemPaintProgram_data();
     void systemPaintProgram();
+    void setUpScriptInstallsAPaintProgramLookedFor();
     void pathsReachTheEditorAsOneArgument_data();
     void pathsReachTheEditorAsOneArgument();
     void plantedNamesAreNeverWrittenThrough_data();
@@ -270,7 +278,7 @@ void PainterCommandsTest::editorThatCannotStart_data() {
     QTest::newRow("configured editor is a folder")
         << "folder" << Refusal::EditorFailed << kCannotStart << false << false;
     QTest::newRow("no editor and no paint program")
-        << "" << Refusal::EditorMissing << kNotFoundPaint << true << true;
+        << "" << Refusal::EditorMissing << kNoPaintProgramAtAll << true << true;
 }
 
 void PainterCommandsTest::editorThatCannotStart() {
@@ -305,6 +313,27 @@ void PainterCommandsTest::editorThatCannotStart() {
         const pictures::LoadResult left = pictures::LoadPicture(TempFile());
         QVERIFY(SamePixels(left.picture.image, Filled(20, 10, kBlue)));
     }
+}
+
+// A fresh machine set up with run.sh has an editor for the painter commands:
+// the script's packages include one of the programs looked for.
+void PainterCommandsTest::setUpScriptInstallsAPaintProgramLookedFor() {
+    QFile script(QString::fromUtf8(PRISMULE_RUN_SCRIPT));
+    QVERIFY2(script.open(QIODevice::ReadOnly), qPrintable(script.fileName()));
+    // The install command with its continuation lines, as words.
+    QString command;
+    bool inCommand = false;
+    for (const QString& line : QString::fromUtf8(script.readAll()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("scripts/install-packages.sh"))) inCommand = true;
+        if (!inCommand) continue;
+        command += line + u' ';
+        if (!line.endsWith(u'\\')) break;
+    }
+    const QStringList packages = command.split(u' ', Qt::SkipEmptyParts);
+    QStringList installed;
+    for (const QString& name : painter::SystemPaintProgramNames())
+        if (packages.contains(name)) installed << name;
+    QVERIFY2(installed.size() == 1, qPrintable(command));
 }
 
 void PainterCommandsTest::systemPaintProgram_data() {

@@ -73,23 +73,23 @@ void PictureBoxInputTest::mouseEventsCarryButtonsKeysAndClientCoordinates_data()
 
     QTest::newRow("left") << Qt::LeftButton << Qt::MouseButtons(Qt::LeftButton)
                           << Qt::KeyboardModifiers()
-                          << QStringList{"down 1 0 10.5,5.25", "move 1 0 28,18", "up 1 0 -1,-2"};
+                          << QStringList{"down 1 0 10,5", "move 1 0 28,18", "up 1 0 -1,-2"};
     QTest::newRow("right with Shift")
         << Qt::RightButton << Qt::MouseButtons(Qt::RightButton)
         << Qt::KeyboardModifiers(Qt::ShiftModifier)
-        << QStringList{"down 2 1 10.5,5.25", "move 2 1 28,18", "up 2 1 -1,-2"};
+        << QStringList{"down 2 1 10,5", "move 2 1 28,18", "up 2 1 -1,-2"};
     QTest::newRow("middle with Ctrl")
         << Qt::MiddleButton << Qt::MouseButtons(Qt::MiddleButton)
         << Qt::KeyboardModifiers(Qt::ControlModifier)
-        << QStringList{"down 4 2 10.5,5.25", "move 4 2 28,18", "up 4 2 -1,-2"};
+        << QStringList{"down 4 2 10,5", "move 4 2 28,18", "up 4 2 -1,-2"};
     QTest::newRow("left with Alt, right pressed too while moving")
         << Qt::LeftButton << (Qt::LeftButton | Qt::RightButton)
         << Qt::KeyboardModifiers(Qt::AltModifier)
-        << QStringList{"down 1 4 10.5,5.25", "move 3 4 28,18", "up 1 4 -1,-2"};
+        << QStringList{"down 1 4 10,5", "move 3 4 28,18", "up 1 4 -1,-2"};
     QTest::newRow("every key, middle pressed too while moving")
         << Qt::LeftButton << (Qt::LeftButton | Qt::MiddleButton)
         << (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)
-        << QStringList{"down 1 7 10.5,5.25", "move 5 7 28,18", "up 1 7 -1,-2"};
+        << QStringList{"down 1 7 10,5", "move 5 7 28,18", "up 1 7 -1,-2"};
 }
 
 void PictureBoxInputTest::mouseEventsCarryButtonsKeysAndClientCoordinates() {
