@@ -3,7 +3,7 @@
 // of the same map (SourceOf for each pixel), in the same run; and the
 // gallery's refresh for an 8192 x 8192 work picture.
 //
-//   build/bench/prismule_bench --benchmark_filter='Pattern|Gallery'
+//   build-test/bench/prismule_bench --benchmark_filter='Pattern_reused|Gallery'
 //
 //   Pattern_reused/<kind>/motif/threads  the map rendered into a buffer used
 //                                   before; x_memcpy: over a reused memcpy of

@@ -469,13 +469,13 @@ void frmMain::AfterCommand() {
     ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
                              *mnuEditPaste);
     repeatedView_->Follow();
+    gallery_->Follow(wedges_);
     // The first time the folders could not be kept, once the command is done.
     if (!foldersNotKept_.isEmpty()) {
         const QString told = std::exchange(foldersNotKept_, QString());
         commands_.Report(surface::Result::Refused(surface::Refusal::NotWritten, told));
     }
     if (liveView_) liveView_->ShowStatus();
-    gallery_->Follow(wedges_);
 }
 
 void frmMain::mnuFileExit_Click() { close(); }

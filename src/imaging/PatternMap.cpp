@@ -66,7 +66,12 @@ PatternMap::PatternMap(PatternKind kind, QSize motif, int wedges)
 
 QPoint PatternMap::SourceOf(int x, int y) const {
     if (cell_.isEmpty()) return {0, 0};
-    const int cx = FloorMod(x, cell_.width()), cy = FloorMod(y, cell_.height());
+    int cx = FloorMod(x, cell_.width()), cy = FloorMod(y, cell_.height());
+    if (HalfShifted() && cy >= cell_.height() / 2) {
+        cy -= cell_.height() / 2;
+        cx = FloorMod(std::int64_t(cx) - cell_.width() / 2, cell_.width());
+    }
+    if (MirroredHalf() && cx < cell_.width() / 2) cx = cell_.width() - 1 - cx;
     const std::int64_t x2 = 2 * std::int64_t(cx) + 1, y2 = 2 * std::int64_t(cy) + 1;
     for (const Region& region : regions_) {
         if (cy < region.firstRow || cy >= region.endRow) continue;
@@ -197,7 +202,15 @@ void PatternMap::FillRow(const std::vector<Run>& runs, int cellRow, int cellColu
                          Pixel* scratch) const {
     while (count > 0) {
         int n = 0;
-        if (const Run* run = RunAt(runs, cellColumn)) {
+        if (MirroredHalf() && cellColumn < cell_.width() / 2) {
+            // The left half is the right half mirrored.
+            constexpr int kPiece = 64;
+            Pixel mirrored[kPiece];
+            n = std::min({count, cell_.width() / 2 - cellColumn, kPiece});
+            FillRow(runs, cellRow, cell_.width() - cellColumn - n, motif, mirrored, n, false,
+                    scratch);
+            std::reverse_copy(mirrored, mirrored + n, out);
+        } else if (const Run* run = RunAt(runs, cellColumn)) {
             n = std::min(count, run->end - cellColumn);
             FillRun(regions_[run->region].move, cellColumn, cellRow, motif, out, n, stream,
                     scratch);
@@ -254,6 +267,46 @@ bool PatternMap::FillCrosswiseBlock(const std::vector<Run>* rows, const int* cel
 void PatternMap::Render(kernels::ConstPixels motif, QPoint topLeft,
                         kernels::Pixels destination) const {
     if (cell_.isEmpty() || destination.width <= 0 || destination.height <= 0) return;
+    // The whole hexagonal cell: its lower half is its upper half shifted by
+    // half a row, so it is copied, not sampled again.
+    if (HalfShifted() && topLeft == QPoint(0, 0) && destination.width == cell_.width() &&
+        destination.height == cell_.height()) {
+        const int half = cell_.height() / 2, shift = cell_.width() / 2;
+        RenderRows(motif, {0, 0}, {destination.bits, destination.stride, destination.width, half});
+        const bool stream = parts::Streams(destination);
+        sys::ParallelRows(half, std::int64_t(destination.width) * 4, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                const Pixel* from = destination.Row(y);
+                Pixel* to = destination.Row(y + half);
+                parts::CopyRow(to, from + shift, destination.width - shift, stream);
+                parts::CopyRow(to + destination.width - shift, from, shift, stream);
+            }
+            if (stream) parts::FinishStreaming();
+        });
+        return;
+    }
+    // The whole kaleidoscope: its left half is its right half mirrored.
+    if (MirroredHalf() && topLeft == QPoint(0, 0) && destination.width == cell_.width() &&
+        destination.height == cell_.height()) {
+        const int half = cell_.width() / 2;
+        RenderRows(motif, {half, 0},
+                   {destination.bits + half, destination.stride, destination.width - half,
+                    destination.height});
+        const bool stream = parts::Streams(destination);
+        sys::ParallelRows(destination.height, std::int64_t(half) * 4, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                Pixel* row = destination.Row(y);
+                parts::ReverseRow(row, row + destination.width - half, half, stream);
+            }
+            if (stream) parts::FinishStreaming();
+        });
+        return;
+    }
+    RenderRows(motif, topLeft, destination);
+}
+
+void PatternMap::RenderRows(kernels::ConstPixels motif, QPoint topLeft,
+                            kernels::Pixels destination) const {
     // A sampled run reads the motif along a slant, a pixel from each of many
     // rows. Rows a multiple of 4 KiB apart share a few cache sets, so such
     // reads would miss the caches nearly every time: for a result larger
@@ -287,12 +340,19 @@ void PatternMap::Render(kernels::ConstPixels motif, QPoint topLeft,
         destination.height, std::int64_t(destination.width) * 4,
         [&](int first, int last) {
             std::vector<Run> rows[kBand];
-            int cellRows[kBand];
+            // The cell row each row shows, and how far its columns shift
+            // (the hexagonal cells' lower half).
+            int cellRows[kBand], shifts[kBand];
             alignas(64) Pixel tile[kBand * kTileStride];
             for (int band = first; band < last; band += kBand) {
                 const int count = std::min(kBand, last - band);
                 for (int r = 0; r < count; ++r) {
                     cellRows[r] = FloorMod(std::int64_t(topLeft.y()) + band + r, cell_.height());
+                    shifts[r] = 0;
+                    if (HalfShifted() && cellRows[r] >= cell_.height() / 2) {
+                        cellRows[r] -= cell_.height() / 2;
+                        shifts[r] = cell_.width() - cell_.width() / 2;
+                    }
                     RowRuns(cellRows[r], rows[r]);
                 }
                 for (int c = 0; c < destination.width; c += columnsAtOnce) {
@@ -303,8 +363,8 @@ void PatternMap::Render(kernels::ConstPixels motif, QPoint topLeft,
                                            band, c, stream, tile))
                         continue;
                     for (int r = 0; r < count; ++r)
-                        FillRow(rows[r], cellRows[r], cellColumn, motif,
-                                destination.Row(band + r) + c, n, stream, tile);
+                        FillRow(rows[r], cellRows[r], (cellColumn + shifts[r]) % cell_.width(),
+                                motif, destination.Row(band + r) + c, n, stream, tile);
                 }
             }
             if (stream) parts::FinishStreaming();

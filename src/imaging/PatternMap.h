@@ -75,6 +75,14 @@ public:
 
 private:
     struct Run;
+    // The hexagonal cells hold two lattice points: the lower half of the
+    // cell is defined as its upper half moved by (W / 2, H / 2), so the map
+    // keeps that translation exactly.
+    bool HalfShifted() const { return !InfoOf(kind_).exact && kind_ != PatternKind::Kaleidoscope; }
+    // The kaleidoscope's vertical centre line is a mirror that falls on the
+    // pixels: its left half is defined as its right half mirrored.
+    bool MirroredHalf() const { return kind_ == PatternKind::Kaleidoscope; }
+    void RenderRows(kernels::ConstPixels motif, QPoint topLeft, kernels::Pixels destination) const;
     void RowRuns(int cellRow, std::vector<Run>& runs) const;
     static const Run* RunAt(const std::vector<Run>& runs, int cellColumn);
     void FillRow(const std::vector<Run>& runs, int cellRow, int cellColumn,
