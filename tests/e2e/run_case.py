@@ -6,7 +6,11 @@
 
 Exit status: 0 passed, 1 failed, 77 skipped (the tools for a real window
 are missing). Screenshots and
-the program's output are kept in DIR/NAME/."""
+the program's output are kept in DIR/NAME/.
+
+A virtual screen that cannot be reached (xvfb-run -a can hand out a display
+whose previous server is still going away) is no fault of the program: the
+case is run again on a new screen, a few times at most."""
 
 import argparse
 import os
@@ -28,6 +32,11 @@ SCREEN = "-screen 0 1280x1024x24"
 TOOLS = {"xvfb-run": "xvfb", "Xvfb": "xvfb", "xauth": "xauth", "xdotool": "xdotool",
          "import": "imagemagick", "fc-list": "fontconfig"}
 INSIDE = "PRISMULE_E2E_INSIDE_XVFB"
+# Exit status of a run whose screen could not be reached, and how many runs
+# a case gets.
+NO_SCREEN = 75
+RUNS = 3
+UNREACHABLE = b"could not connect to display"
 
 
 class Context:
@@ -92,16 +101,27 @@ def main():
     artifacts = os.path.join(args.artifacts, args.case)
 
     if not os.environ.get(INSIDE):
-        shutil.rmtree(artifacts, ignore_errors=True)
-        os.makedirs(artifacts)
+        fresh_folder(artifacts)
         missing = sorted({package for tool, package in TOOLS.items() if not shutil.which(tool)})
         if missing:
             report(artifacts, "SKIP", "no virtual X screen to drive here; install "
                    + " ".join(missing))
             return SKIP
         env = dict(os.environ, **{INSIDE: "1"})
-        return subprocess.run(["xvfb-run", "-a", "-s", SCREEN, sys.executable, "-B",
-                               os.path.abspath(__file__), *sys.argv[1:]], env=env).returncode
+        for run in range(1, RUNS + 1):
+            status = subprocess.run(["xvfb-run", "-a", "-s", SCREEN, sys.executable, "-B",
+                                     os.path.abspath(__file__), *sys.argv[1:]],
+                                    env=env).returncode
+            if status != NO_SCREEN:
+                return status
+            print(f"run {run}: the virtual screen could not be reached")
+            if run < RUNS:
+                fresh_folder(artifacts)
+        return 1
+
+    if not screen_reachable():
+        report(artifacts, "FAIL", "the virtual screen could not be reached")
+        return NO_SCREEN
 
     function = CASES[args.case]
     with tempfile.TemporaryDirectory(prefix=f"prismule-e2e-{args.case}-") as folder:
@@ -112,7 +132,7 @@ def main():
         except xs.Failure as failure:
             _keep_failure_screen(artifacts)
             report(artifacts, "FAIL", f"{failure} {ctx.ended_programs()}".strip())
-            return 1
+            return NO_SCREEN if program_found_no_screen(artifacts) else 1
         except Exception:
             _keep_failure_screen(artifacts)
             traceback.print_exc()
@@ -122,6 +142,31 @@ def main():
             ctx.close()
     report(artifacts, "PASS", args.case)
     return 0
+
+
+def fresh_folder(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+
+
+def screen_reachable():
+    """Waits a little for the virtual screen to take a client."""
+    try:
+        xs.wait_until(lambda: subprocess.run(["xdotool", "getdisplaygeometry"],
+                                             capture_output=True).returncode == 0,
+                      "the virtual screen", timeout=10)
+        return True
+    except xs.Failure:
+        return False
+
+
+def program_found_no_screen(artifacts):
+    """The program said it could not reach the screen at all."""
+    try:
+        with open(os.path.join(artifacts, "prismule.log"), "rb") as log:
+            return UNREACHABLE in log.read()
+    except OSError:
+        return False
 
 
 def _keep_failure_screen(artifacts):
