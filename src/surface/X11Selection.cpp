@@ -194,21 +194,35 @@ SelectionAnswer Failed(Outcome outcome) {
     return answer;
 }
 
+// Asks the owner for `target` and takes the property its answer is put in,
+// at most `mostBytes` of it; nothing when it fails, `failed` saying why.
+std::optional<Connection::Property> FirstAnswer(Connection& x, xcb_atom_t target,
+                                                std::chrono::milliseconds wait,
+                                                const std::function<bool()>& stop, qint64 mostBytes,
+                                                Outcome* failed) {
+    x.Convert(target);
+    bool stopped = false;
+    const std::optional<bool> notified = x.AwaitNotify(Clock::now() + wait, stop, &stopped);
+    if (stopped || !notified || !*notified) {
+        *failed = stopped ? Outcome::Stopped : !notified ? Outcome::NoAnswer : Outcome::NotOffered;
+        return std::nullopt;
+    }
+    bool tooLarge = false;
+    std::optional<Connection::Property> property = x.Take(mostBytes, &tooLarge);
+    if (!property) *failed = tooLarge ? Outcome::TooLarge : Outcome::NoAnswer;
+    return property;
+}
+
 }  // namespace
 
 SelectionAnswer X11Selection::Targets(const std::function<bool()>& stop) const {
     Connection x;
     if (!x.Ok()) return Failed(Outcome::NoServer);
     if (!x.HasOwner()) return Failed(Outcome::NoOwner);
-    x.Convert(x.TargetsAtom());
-    bool stopped = false;
-    const std::optional<bool> notified = x.AwaitNotify(Clock::now() + wait_, stop, &stopped);
-    if (stopped) return Failed(Outcome::Stopped);
-    if (!notified) return Failed(Outcome::NoAnswer);
-    if (!*notified) return Failed(Outcome::NotOffered);
-    bool tooLarge = false;
-    const std::optional<Connection::Property> property = x.Take(1 << 20, &tooLarge);
-    if (!property) return Failed(tooLarge ? Outcome::TooLarge : Outcome::NoAnswer);
+    Outcome failed = Outcome::NoAnswer;
+    const std::optional<Connection::Property> property =
+        FirstAnswer(x, x.TargetsAtom(), wait_, stop, 1 << 20, &failed);
+    if (!property) return Failed(failed);
     std::vector<xcb_atom_t> atoms;
     if (property->format == 32)
         for (qsizetype at = 0; at + 4 <= property->bytes.size(); at += 4)
@@ -226,16 +240,11 @@ SelectionAnswer X11Selection::Data(const QString& target, qint64 mostBytes,
     if (!x.HasOwner()) return Failed(Outcome::NoOwner);
     const xcb_atom_t atom = x.Atom(target.toLatin1());
     if (atom == XCB_ATOM_NONE) return Failed(Outcome::NotOffered);
-    bool stopped = false;
     const auto stop = [&] { return progress && !progress(0, 0); };
-    x.Convert(atom);
-    const std::optional<bool> notified = x.AwaitNotify(Clock::now() + wait_, stop, &stopped);
-    if (stopped) return Failed(Outcome::Stopped);
-    if (!notified) return Failed(Outcome::NoAnswer);
-    if (!*notified) return Failed(Outcome::NotOffered);
-    bool tooLarge = false;
-    std::optional<Connection::Property> first = x.Take(mostBytes, &tooLarge);
-    if (!first) return Failed(tooLarge ? Outcome::TooLarge : Outcome::NoAnswer);
+    Outcome failed = Outcome::NoAnswer;
+    std::optional<Connection::Property> first =
+        FirstAnswer(x, atom, wait_, stop, mostBytes, &failed);
+    if (!first) return Failed(failed);
     SelectionAnswer answer;
     if (first->type != x.Incr()) {
         answer.outcome = Outcome::Answered;
@@ -248,6 +257,8 @@ SelectionAnswer X11Selection::Data(const QString& target, qint64 mostBytes,
     const qint64 estimate =
         first->bytes.size() >= 4 ? qFromUnaligned<quint32>(first->bytes.constData()) : 0;
     QByteArray data;
+    bool stopped = false;
+    bool tooLarge = false;
     while (true) {
         if (!x.AwaitNewPiece(Clock::now() + wait_, stop, &stopped))
             return Failed(stopped ? Outcome::Stopped : Outcome::NoAnswer);
