@@ -353,7 +353,8 @@ void frmMain::ConnectControls() {
     connect(Picture2, &PictureBox::DragDrop, this, &frmMain::Picture2_DragDrop);
     connect(pctRepeat, &PictureBox::DragDrop, this, &frmMain::pctRepeat_DragDrop);
     if (QClipboard* clipboard = QGuiApplication::clipboard())
-        connect(clipboard, &QClipboard::dataChanged, this, &frmMain::Clipboard_Change);
+        connect(clipboard, &QClipboard::dataChanged, &clipboardOffers_,
+                &surface::ClipboardOffers::Ask);
     connect(&clipboardOffers_, &surface::ClipboardOffers::Changed, this, [this] {
         ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
                                  *mnuEditPaste);
@@ -454,12 +455,6 @@ void frmMain::mnuChange_Click() {
     ApplyChangeMenuStates(*Picture2, *mnuChangePrismule, *mnuChangeTile, mnuTurnChild);
     ApplyPatternMenuStates(*Picture2, *mnuChangePattern->menuAction(), mnuPatternChild);
     ApplyHistoryMenuStates(history_, *mnuChangeUndo, *mnuChangeRedo);
-}
-
-void frmMain::Clipboard_Change() {
-    clipboardOffers_.Ask();
-    ApplyClipboardMenuStates(*Picture2, clipboardOffers_.HoldsPicture(), *mnuEditCopy,
-                             *mnuEditPaste);
 }
 
 // The items whose keys act without their menu being opened are kept as the
@@ -777,7 +772,6 @@ void frmMain::CopyWithLivePattern(int button) {
         copied = result.IsDone();
         return result;
     });
-    liveView_->ShowStatus();
     if (!copied) return;
     liveView_->RunPattern();
     ScrWindow2.hscrBar()->SetValue(0);

@@ -113,7 +113,6 @@ private:
     void mnuViewRepeat_Click();
     void mnuViewLive_Click();
     void mnuViewGallery_Click();
-    void Clipboard_Change();
     // What follows every command: the states of the items that can change
     // without their menu being opened, and the repeated view.
     void AfterCommand();
