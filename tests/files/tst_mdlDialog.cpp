@@ -57,6 +57,38 @@ private:
                                          files::SavePictureFilter(),
                                          QStringLiteral("名前をつけて保存"), QString(), chosenType);
     }
+    // Types `typed` into the save dialog started in `folder` and accepts it:
+    // a warning (its text into `warning`) must keep the dialog open with the
+    // name as typed, and the dialog cancelled then returns no name.
+    static void SaveRefusingTypedName(const QString& folder, const QString& typed,
+                                      QString& warning) {
+        DialogDriver driver;
+        driver
+            .Then(
+                "save dialog", [](QWidget* w) { return AsFileDialog(w, kSaveDialogName); },
+                [&](QWidget* w) {
+                    QFileDialog* dialog = AsFileDialog(w, kSaveDialogName);
+                    dialog->setDirectory(folder);
+                    TypeName(dialog, typed);
+                    ClickAccept(dialog);
+                })
+            .Then(
+                "warning", [](QWidget* w) { return AsMessageBox(w); },
+                [&](QWidget* w) {
+                    warning = AsMessageBox(w)->text();
+                    AsMessageBox(w)->accept();
+                })
+            .Then(
+                "save dialog still open",
+                [&](QWidget* w) {
+                    QFileDialog* dialog = AsFileDialog(w, kSaveDialogName);
+                    return dialog && NameField(dialog) == typed;
+                },
+                [](QWidget* w) { AsFileDialog(w, kSaveDialogName)->reject(); });
+        const QString result = RunSave();
+        QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
+        QCOMPARE(result, QString());
+    }
     static QString RunSaveIn(const QString& initialDir) {
         return mdlDialog::ShowSaveDialog(nullptr, QStringLiteral("untitled.bmp"),
                                          files::SavePictureFilter(),
@@ -408,32 +440,8 @@ void tst_mdlDialog::saveAsksBeforeReplacing() {
 void tst_mdlDialog::saveRefusesAMissingFolder() {
     QTemporaryDir folder;
     QString warning;
-    DialogDriver driver;
-    driver
-        .Then(
-            "save dialog", [](QWidget* w) { return AsFileDialog(w, kSaveDialogName); },
-            [&](QWidget* w) {
-                QFileDialog* dialog = AsFileDialog(w, kSaveDialogName);
-                dialog->setDirectory(folder.path());
-                TypeName(dialog, QStringLiteral("nofolder/picture.bmp"));
-                ClickAccept(dialog);
-            })
-        .Then(
-            "warning", [](QWidget* w) { return AsMessageBox(w); },
-            [&](QWidget* w) {
-                warning = AsMessageBox(w)->text();
-                AsMessageBox(w)->accept();
-            })
-        .Then(
-            "save dialog still open",
-            [](QWidget* w) {
-                QFileDialog* dialog = AsFileDialog(w, kSaveDialogName);
-                return dialog && NameField(dialog) == u"nofolder/picture.bmp";
-            },
-            [](QWidget* w) { AsFileDialog(w, kSaveDialogName)->reject(); });
-    const QString result = RunSave();
-    QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
-    QCOMPARE(result, QString());
+    SaveRefusingTypedName(folder.path(), QStringLiteral("nofolder/picture.bmp"), warning);
+    if (QTest::currentTestFailed()) return;
     QVERIFY2(warning.contains(u"nofolder"), qPrintable(warning));
     QVERIFY(!QFileInfo::exists(QDir(folder.path()).filePath("nofolder")));
 }
@@ -453,32 +461,8 @@ void tst_mdlDialog::saveRefusesANameWithDoubleQuotes() {
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("out")));
     QString warning;
-    DialogDriver driver;
-    driver
-        .Then(
-            "save dialog", [](QWidget* w) { return AsFileDialog(w, kSaveDialogName); },
-            [&](QWidget* w) {
-                QFileDialog* dialog = AsFileDialog(w, kSaveDialogName);
-                dialog->setDirectory(folder.path());
-                TypeName(dialog, typed);
-                ClickAccept(dialog);
-            })
-        .Then(
-            "warning", [](QWidget* w) { return AsMessageBox(w); },
-            [&](QWidget* w) {
-                warning = AsMessageBox(w)->text();
-                AsMessageBox(w)->accept();
-            })
-        .Then(
-            "save dialog still open",
-            [&](QWidget* w) {
-                QFileDialog* dialog = AsFileDialog(w, kSaveDialogName);
-                return dialog && NameField(dialog) == typed;
-            },
-            [](QWidget* w) { AsFileDialog(w, kSaveDialogName)->reject(); });
-    const QString result = RunSave();
-    QVERIFY2(driver.AllWell(), qPrintable(driver.Problems()));
-    QCOMPARE(result, QString());
+    SaveRefusingTypedName(folder.path(), typed, warning);
+    if (QTest::currentTestFailed()) return;
     QVERIFY2(warning.contains(u'"') && warning.contains(u"使えません"), qPrintable(warning));
 }
 
