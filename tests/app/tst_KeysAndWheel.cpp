@@ -11,6 +11,7 @@
 
 #include "DialogDriver.h"
 #include "MainWindowProbe.h"
+#include "WindowTestKit.h"
 #include "app/frmMain.h"
 #include "files/mdlDialog.h"
 #include "settings/Settings.h"
@@ -50,11 +51,7 @@ struct ActiveWindow {
     frmMain form;
     MainWindowProbe w{form};
 
-    ActiveWindow() {
-        form.show();
-        form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form)) qFatal("the main window did not become active");
-    }
+    ActiveWindow() { ShowActiveWindow(form); }
 
     // Every item of the three menus with states, as it appears in a menu.
     QList<QAction*> Items() const {

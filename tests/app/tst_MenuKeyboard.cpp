@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "MainWindowProbe.h"
+#include "WindowTestKit.h"
 #include "app/frmMain.h"
 #include "settings/Settings.h"
 #include "settings/mdlIni.h"
@@ -31,11 +32,7 @@ struct ActiveWindow {
     frmMain form;
     MainWindowProbe w{form};
 
-    ActiveWindow() {
-        form.show();
-        form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form)) qFatal("the main window did not become active");
-    }
+    ActiveWindow() { ShowActiveWindow(form); }
 
     QMenuBar* Bar() const { return form.findChild<QMenuBar*>(); }
 };
