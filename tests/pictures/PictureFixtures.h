@@ -333,6 +333,16 @@ inline QByteArray JpegClaiming(QByteArray jpeg, quint16 width, quint16 height) {
     return jpeg;
 }
 
+// Smooth colours with some grain, so that a JPEG of it is no trivial stream.
+inline QImage Photo(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y,
+                           qRgb((x * 3 + (x * y) % 7) & 0xff, (y * 5) & 0xff, (x ^ y) & 0xff));
+    return image;
+}
+
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
