@@ -17,11 +17,17 @@ inline quint32 Le32(QByteArrayView b, qsizetype at) {
 inline qint32 LeS32(QByteArrayView b, qsizetype at) {
     return qFromLittleEndian<qint32>(b.data() + at);
 }
+inline quint64 Le64(QByteArrayView b, qsizetype at) {
+    return qFromLittleEndian<quint64>(b.data() + at);
+}
 inline quint16 Be16(QByteArrayView b, qsizetype at) {
     return qFromBigEndian<quint16>(b.data() + at);
 }
 inline quint32 Be32(QByteArrayView b, qsizetype at) {
     return qFromBigEndian<quint32>(b.data() + at);
+}
+inline quint64 Be64(QByteArrayView b, qsizetype at) {
+    return qFromBigEndian<quint64>(b.data() + at);
 }
 inline quint8 U8(QByteArrayView b, qsizetype at) { return static_cast<quint8>(b[at]); }
 

@@ -1,7 +1,5 @@
 #include "pictures/TiffHeader.h"
 
-#include <QtEndian>
-
 #include <algorithm>
 
 #include "pictures/ByteFields.h"
@@ -39,14 +37,13 @@ struct Form {
 };
 
 quint64 Unsigned(QByteArrayView b, qsizetype at, int size, bool bigEndian) {
-    const char* p = b.data() + at;
     switch (size) {
         case 2:
-            return bigEndian ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
+            return bigEndian ? bytes::Be16(b, at) : bytes::Le16(b, at);
         case 4:
-            return bigEndian ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+            return bigEndian ? bytes::Be32(b, at) : bytes::Le32(b, at);
         default:
-            return bigEndian ? qFromBigEndian<quint64>(p) : qFromLittleEndian<quint64>(p);
+            return bigEndian ? bytes::Be64(b, at) : bytes::Le64(b, at);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "settings/PatternSettings.h"
 
-#include <QDir>
-
+#include "settings/KeepSetting.h"
 #include "settings/Settings.h"
 #include "settings/mdlIni.h"
 
@@ -16,20 +15,10 @@ int ReadPatternWedges(int fallback) {
 }
 
 surface::Result KeepPatternWedges(int wedges) {
-    const QString file = SettingsFilePath();
-    if (mdlIni::ReadIniString(file, kPatternSection, kWedgesKey, QString()) ==
+    if (mdlIni::ReadIniString(SettingsFilePath(), kPatternSection, kWedgesKey, QString()) ==
         QString::number(wedges))
         return surface::Result::NothingToDo();
-    const QString target = SettingsFileForWriting();
-    QString reason;
-    if (mdlIni::WriteIniString(target, kPatternSection, kWedgesKey, QString::number(wedges),
-                               &reason) != 0)
-        return surface::Result::Done();
-    return surface::Result::Refused(
-        surface::Refusal::NotWritten,
-        QStringLiteral("設定ﾌｧｲﾙ %1 に書き込めませんでした。\n(%2)\n"
-                       "この設定はﾌﾟﾛｸﾞﾗﾑを終了するまでの間だけ有効です。")
-            .arg(QDir::toNativeSeparators(target), reason));
+    return WriteSetting(kPatternSection, kWedgesKey, QString::number(wedges));
 }
 
 }  // namespace settings

@@ -1,7 +1,6 @@
 #include "settings/ViewSettings.h"
 
-#include <QDir>
-
+#include "settings/KeepSetting.h"
 #include "settings/Settings.h"
 #include "settings/mdlIni.h"
 
@@ -17,15 +16,7 @@ bool ReadFlag(QLatin1String key) {
 
 surface::Result KeepFlag(QLatin1String key, bool on) {
     if (ReadFlag(key) == on) return surface::Result::NothingToDo();
-    const QString file = SettingsFileForWriting();
-    QString reason;
-    if (mdlIni::WriteIniString(file, kViewSection, key, ValueOf(on), &reason) != 0)
-        return surface::Result::Done();
-    return surface::Result::Refused(
-        surface::Refusal::NotWritten,
-        QStringLiteral("設定ﾌｧｲﾙ %1 に書き込めませんでした。\n(%2)\n"
-                       "この設定はﾌﾟﾛｸﾞﾗﾑを終了するまでの間だけ有効です。")
-            .arg(QDir::toNativeSeparators(file), reason));
+    return WriteSetting(kViewSection, key, ValueOf(on));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -12,6 +11,7 @@
 #include <memory>
 
 #include "MainWindowProbe.h"
+#include "WindowTestKit.h"
 #include "app/PatternGallery.h"
 #include "app/frmMain.h"
 #include "imaging/PatternMap.h"
@@ -28,15 +28,6 @@ using app::frmMain;
 using imaging::PatternKind;
 
 namespace {
-
-QImage RandomPicture(int width, int height, quint32 seed) {
-    QRandomGenerator random(seed);
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, 0xff000000u | random.bounded(0x1000000u));
-    return image;
-}
 
 int IndexOf(PatternKind kind) { return int(kind); }
 const char* Symbol(PatternKind kind) { return imaging::InfoOf(kind).symbol; }
@@ -57,8 +48,7 @@ struct Window {
     QAction* gallery = Named<QAction>(form, "mnuViewGallery");
 
     Window() {
-        form.show();
-        if (!QTest::qWaitForWindowExposed(&form)) qFatal("the main window did not show");
+        ShowWindow(form);
         w.mnuEditRectangle->trigger();
         w.Picture1->SetPicture({RandomPicture(80, 60, 3), false});
     }

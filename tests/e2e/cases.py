@@ -199,6 +199,20 @@ def tile_turn_road(ctx):
     exit_through_menu(app)
 
 
+def set_editor_by_keyboard(app, editor):
+    """Names `editor` in the options dialog, reached from the keyboard: F10
+    opens the first menu, Right moves on to the fifth, ｵﾌﾟｼｮﾝ, whose first
+    item is 設定."""
+    xs.focus(app.window)
+    xs.keys("F10", "Right", "Right", "Right", "Right", "Return")
+    dialog = app.dialog("ｵﾌﾟｼｮﾝ")
+    expect_tool_window(dialog)
+    xs.keys("ctrl+a")
+    xs.type_text(editor)
+    xs.keys("Tab", "space")  # the focus moves from the path field to OK
+    xs.wait_until(lambda: dialog not in xs.visible_windows(app.pid), "the options dialog to close")
+
+
 def painter_round_trip(ctx):
     """A fake editor set in the options dialog receives the source picture,
     saves another in its place, and the source pane shows that one."""
@@ -222,16 +236,7 @@ touch -d "@$(( $(date +%s) + 2 ))" "$1"
 printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments)}
 """)
 
-    # The options dialog reached from the keyboard: F10 opens the first menu,
-    # Right moves on to the fifth, ｵﾌﾟｼｮﾝ, whose first item is 設定.
-    xs.focus(app.window)
-    xs.keys("F10", "Right", "Right", "Right", "Right", "Return")
-    dialog = app.dialog("ｵﾌﾟｼｮﾝ")
-    expect_tool_window(dialog)
-    xs.keys("ctrl+a")
-    xs.type_text(editor)
-    xs.keys("Tab", "space")  # the focus moves from the path field to OK
-    xs.wait_until(lambda: dialog not in xs.visible_windows(app.pid), "the options dialog to close")
+    set_editor_by_keyboard(app, editor)
     stored = read_setting(app.settings_file)
     if stored != editor:
         raise Failure(f"the settings file holds BMPExe = {stored!r}, expected {editor!r}")
@@ -285,16 +290,7 @@ cp {q(replacement)} "$1" && touch {q(saved)}
 ) >/dev/null 2>&1 &
 printf '%s\\n' "$@" > {q(arguments)}.part && mv {q(arguments)}.part {q(arguments)}
 """)
-    # The options dialog reached from the keyboard: F10 opens the first menu,
-    # Right moves on to the fifth, ｵﾌﾟｼｮﾝ, whose first item is 設定.
-    xs.focus(app.window)
-    xs.keys("F10", "Right", "Right", "Right", "Right", "Return")
-    dialog = app.dialog("ｵﾌﾟｼｮﾝ")
-    expect_tool_window(dialog)
-    xs.keys("ctrl+a")
-    xs.type_text(editor)
-    xs.keys("Tab", "space")
-    xs.wait_until(lambda: dialog not in xs.visible_windows(app.pid), "the options dialog to close")
+    set_editor_by_keyboard(app, editor)
 
     open_picture(ctx, app, source_picture(), "source.bmp")
     app.choose("mnuFile", "mnuFilePaint")

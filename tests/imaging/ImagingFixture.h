@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <set>
+
 #include "surface/PictureBox.h"
+#include "system/ParallelRows.h"
 
 // The boxes the image operations work on, set up as the main window sets them
 // up: the work picture in its frame, and the hidden scratch box.
@@ -62,3 +66,10 @@ inline QImage RandomPicture(int width, int height, quint32 seed) {
 }
 
 inline QImage AsRgb32(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+// The worker thread counts a faster form is checked with: 1, 2 and the
+// machine's.
+inline QList<int> ThreadCounts() {
+    const std::set<int> counts{1, 2, sys::MachineThreads()};
+    return {counts.begin(), counts.end()};
+}

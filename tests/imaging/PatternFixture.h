@@ -6,15 +6,13 @@
 #include <QSize>
 
 #include <algorithm>
-#include <set>
 
 #include "ImagingFixture.h"
 #include "imaging/PatternMap.h"
 #include "imaging/PixelKernels.h"
-#include "system/ParallelRows.h"
 
-// What the pattern tests share: the kinds by name, the thread counts, and
-// the map's result the slow way, one SourceOf per pixel.
+// What the pattern tests share: the kinds by name and the map's result the
+// slow way, one SourceOf per pixel.
 namespace patterns {
 
 using imaging::PatternKind;
@@ -27,11 +25,6 @@ inline QList<PatternKind> AllKinds() {
 }
 
 inline const char* Symbol(PatternKind kind) { return imaging::InfoOf(kind).symbol; }
-
-inline QList<int> ThreadCounts() {
-    const std::set<int> counts{1, 2, sys::MachineThreads()};
-    return {counts.begin(), counts.end()};
-}
 
 // The window of the plane at `topLeft`, `size` large, pixel by pixel.
 inline QImage LiteralWindow(const PatternMap& map, const QImage& motif, QPoint topLeft,

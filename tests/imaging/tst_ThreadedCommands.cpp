@@ -2,7 +2,6 @@
 
 #include <array>
 #include <map>
-#include <set>
 
 #include "ImagingFixture.h"
 #include "LiteralCommands.h"
@@ -50,11 +49,6 @@ const QImage& LiteralResult(int command, QSize size) {
         result = f.Work();
     }
     return result;
-}
-
-QList<int> ThreadCounts() {
-    const std::set<int> counts{1, 2, sys::MachineThreads()};
-    return {counts.begin(), counts.end()};
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "painter/mdlFunction.h"
 #include "surface/PictureBox.h"
 
 namespace painter_test {
@@ -23,6 +24,18 @@ namespace painter_test {
 // The poll of a wait that only needs to happen, not to take the program's
 // one second.
 inline constexpr std::chrono::milliseconds kQuickPoll{10};
+
+// Late saves are looked for once per poll and loaded when they stayed still
+// for one more: a few of the program's polls are plenty, even for the short
+// poll the tests use.
+inline constexpr int kLateSaveTimeout = 8 * int(mdlFunction::kPollInterval.count());
+
+inline constexpr QRgb kBlue = qRgb(0, 0, 255);
+inline constexpr QRgb kRed = qRgb(255, 0, 0);
+inline constexpr QRgb kGreen = qRgb(0, 255, 0);
+
+// The line that tells a file was kept where it is.
+inline const QString kKeptLine = QStringLiteral("ﾌｧｲﾙはそのまま残してあります");
 
 // Quotes a path for the fake editors' scripts (the test paths hold blanks
 // and shell signs but never a single quote).
@@ -54,6 +67,24 @@ inline QString WaitingFor(const QString& go) {
     return QStringLiteral(
                "i=0\nwhile [ ! -e %1 ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i+1)); done\n")
         .arg(Quoted(go));
+}
+
+// The file whose appearance tells step `step` of a handing-on editor to go.
+inline QString GoFile(const QString& folder, int step) {
+    return folder + QStringLiteral("/GO%1").arg(step);
+}
+
+// An editor, written in `folder`, that ends at once and leaves a child doing
+// `steps` in turn, step i when GoFile(folder, i) appears, as an editor that
+// passes the file to its running instance does; each step sees the file as
+// "$1". Empty when it cannot be written.
+inline QString HandingOnEditor(const QString& folder, const QStringList& steps) {
+    QString child;
+    for (int i = 0; i < steps.size(); ++i)
+        child += WaitingFor(GoFile(folder, i + 1)) + steps[i] + u'\n';
+    const QString path = folder + QStringLiteral("/handing on editor");
+    const QString body = QStringLiteral("(\n%1) >/dev/null 2>&1 &\nexit 0").arg(child);
+    return WriteEditor(path, body) ? path : QString();
 }
 
 inline QStringList ReadLines(const QString& path) {

@@ -20,15 +20,10 @@ using surface::PictureBox;
 
 namespace {
 
-const QRgb kBlue = qRgb(0, 0, 255);
-const QRgb kRed = qRgb(255, 0, 0);
-const QRgb kGreen = qRgb(0, 255, 0);
 const QString kOtherName = QStringLiteral("画像処理ｿﾌﾄが別の名前で画像を保存しました");
 const QString kOpenedSince = QStringLiteral("編集を始めてから別の画像が開かれています");
 const QString kStaysLine = QStringLiteral("いいえを選ぶとﾌｧｲﾙはそのまま残します");
 const QString kNotLoaded = QStringLiteral("画像処理ｿﾌﾄが保存したﾌｧｲﾙを読み込んでいません");
-const QString kKeptLine = QStringLiteral("ﾌｧｲﾙはそのまま残してあります");
-constexpr int kLateSaveTimeout = 8 * int(mdlFunction::kPollInterval.count());
 
 }  // namespace
 
@@ -65,15 +60,9 @@ private slots:
 private:
     QString Folder() const { return mdlFunction::GetTempFolder(); }
     QString TempFile() const { return Folder() + QString::fromUtf16(painter::kTempFileName); }
-    QString Go(int step) const { return dir_ + QStringLiteral("/GO%1").arg(step); }
-    // An editor that ends at once and leaves a child doing `steps` in turn,
-    // step i when Go(i) appears; each step sees the file as "$1".
-    QString HandingOnEditor(const QStringList& steps) {
-        QString child;
-        for (int i = 0; i < steps.size(); ++i) child += WaitingFor(Go(i + 1)) + steps[i] + u'\n';
-        const QString path = dir_ + QStringLiteral("/handing on editor");
-        const QString body = QStringLiteral("(\n%1) >/dev/null 2>&1 &\nexit 0").arg(child);
-        return WriteEditor(path, body) ? path : QString();
+    QString Go(int step) const { return GoFile(dir_, step); }
+    QString HandingOnEditor(const QStringList& steps) const {
+        return painter_test::HandingOnEditor(dir_, steps);
     }
     QString Editor(const QString& body) {
         const QString path = dir_ + QStringLiteral("/editor");

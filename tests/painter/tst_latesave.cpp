@@ -19,15 +19,7 @@ using surface::PictureBox;
 
 namespace {
 
-const QRgb kBlue = qRgb(0, 0, 255);
-const QRgb kRed = qRgb(255, 0, 0);
-const QRgb kGreen = qRgb(0, 255, 0);
 const QString kCannotReload = QStringLiteral("編集したﾌｧｲﾙを読み込めません");
-const QString kKeptLine = QStringLiteral("ﾌｧｲﾙはそのまま残してあります");
-// Late saves are looked for once per poll and loaded when they stayed still
-// for one more: a few of the program's polls are plenty, even for the short
-// poll the tests use.
-constexpr int kLateSaveTimeout = 8 * int(mdlFunction::kPollInterval.count());
 
 // The kind of the entry at `path` itself; 0 when nothing is there.
 unsigned EntryType(const QString& path) {
@@ -59,17 +51,9 @@ private:
     QString TempFile() const {
         return mdlFunction::GetTempFolder() + QString::fromUtf16(painter::kTempFileName);
     }
-    QString Go(int step) const { return dir_ + QStringLiteral("/GO%1").arg(step); }
-    // An editor that ends at once and leaves a child doing `steps` in turn,
-    // step i when Go(i) appears; each step sees the file as "$1".
-    QString HandingOnEditor(const QStringList& steps) {
-        QString child;
-        for (int i = 0; i < steps.size(); ++i)
-            child += QStringLiteral("while [ ! -e %1 ]; do sleep 0.02; done\n%2\n")
-                         .arg(Quoted(Go(i + 1)), steps[i]);
-        const QString path = dir_ + QStringLiteral("/handing on editor");
-        const QString body = QStringLiteral("(\n%1) >/dev/null 2>&1 &\nexit 0").arg(child);
-        return WriteEditor(path, body) ? path : QString();
+    QString Go(int step) const { return GoFile(dir_, step); }
+    QString HandingOnEditor(const QStringList& steps) const {
+        return painter_test::HandingOnEditor(dir_, steps);
     }
     QString Saved(const QString& name, const QImage& image) {
         const QString path = dir_ + u'/' + name;

@@ -25,8 +25,6 @@ Q_DECLARE_METATYPE(surface::Refusal)
 
 namespace {
 
-const QRgb kBlue = qRgb(0, 0, 255);
-const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kWhite = qRgb(255, 255, 255);
 
 const QString kNotFoundConfigured = QStringLiteral("画像処理ｿﾌﾄのﾊﾟｽが見つかりません");
@@ -42,7 +40,6 @@ const QString kCannotWrite = QStringLiteral("一時ﾌｧｲﾙを作成でき�
 const QString kNoTempFolder = QStringLiteral("一時ﾌｫﾙﾀﾞを作成できません");
 const QString kCannotReload = QStringLiteral("編集したﾌｧｲﾙを読み込めません");
 const QString kStillWaiting = QStringLiteral("画像処理ｿﾌﾄの終了を待っています");
-const QString kKeptLine = QStringLiteral("ﾌｧｲﾙはそのまま残してあります");
 const QString kGoneLine = QStringLiteral("ﾌｧｲﾙが削除または移動されています");
 
 bool AnyNamedLike(const QString& folder, const QString& prefix) {

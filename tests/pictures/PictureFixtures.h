@@ -333,6 +333,48 @@ inline QByteArray JpegClaiming(QByteArray jpeg, quint16 width, quint16 height) {
     return jpeg;
 }
 
+// A short name of `format` for the rows of a data table.
+inline const char* FormatName(QImage::Format format) {
+    switch (format) {
+        case QImage::Format_RGB32:
+            return "RGB32";
+        case QImage::Format_ARGB32:
+            return "ARGB32";
+        case QImage::Format_ARGB32_Premultiplied:
+            return "ARGB32 premultiplied";
+        case QImage::Format_RGB16:
+            return "RGB16";
+        case QImage::Format_RGB888:
+            return "RGB888";
+        case QImage::Format_RGBA8888:
+            return "RGBA8888";
+        case QImage::Format_RGBX8888:
+            return "RGBX8888";
+        case QImage::Format_A2BGR30_Premultiplied:
+            return "A2BGR30 premultiplied";
+        case QImage::Format_RGBA64:
+            return "RGBA64";
+        case QImage::Format_Grayscale16:
+            return "Grayscale16";
+        case QImage::Format_Indexed8:
+            return "Indexed8";
+        case QImage::Format_Grayscale8:
+            return "Grayscale8";
+        default:
+            return "other";
+    }
+}
+
+// Smooth colours with some grain, so that a JPEG of it is no trivial stream.
+inline QImage Photo(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y,
+                           qRgb((x * 3 + (x * y) % 7) & 0xff, (y * 5) & 0xff, (x ^ y) & 0xff));
+    return image;
+}
+
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();

@@ -4,9 +4,12 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 
+#include "PictureFixtures.h"
 #include "pictures/BmpEncoder.h"
 #include "system/ParallelRows.h"
 #include "system/PixelMemory.h"
+
+using fixtures::FormatName;
 
 namespace {
 
@@ -44,33 +47,6 @@ pictures::BmpEncoding Encode(const QImage& image, Collected& out, qsizetype bloc
             return true;
         },
         blockBytes);
-}
-
-const char* FormatName(QImage::Format format) {
-    switch (format) {
-        case QImage::Format_RGB32:
-            return "RGB32";
-        case QImage::Format_ARGB32:
-            return "ARGB32";
-        case QImage::Format_ARGB32_Premultiplied:
-            return "ARGB32 premultiplied";
-        case QImage::Format_RGB16:
-            return "RGB16";
-        case QImage::Format_RGB888:
-            return "RGB888";
-        case QImage::Format_RGBA8888:
-            return "RGBA8888";
-        case QImage::Format_RGBX8888:
-            return "RGBX8888";
-        case QImage::Format_A2BGR30_Premultiplied:
-            return "A2BGR30 premultiplied";
-        case QImage::Format_RGBA64:
-            return "RGBA64";
-        case QImage::Format_Grayscale16:
-            return "Grayscale16";
-        default:
-            return "other";
-    }
 }
 
 }  // namespace

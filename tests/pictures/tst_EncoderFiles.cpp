@@ -95,15 +95,6 @@ QStringList BitByBit(int components) {
     return scans;
 }
 
-QImage Photo(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y,
-                           qRgb((x * 3 + (x * y) % 7) & 0xff, (y * 5) & 0xff, (x ^ y) & 0xff));
-    return image;
-}
-
 QImage Flat(QSize size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(qRgb(90, 140, 200));

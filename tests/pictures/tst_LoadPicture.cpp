@@ -34,16 +34,6 @@ LoadResult LoadUnderHeapPattern(const QString& path, int pattern) {
     return result;
 }
 
-// Smooth colours with some grain, so that a JPEG of it is no trivial stream.
-QImage Photo(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y,
-                           qRgb((x * 3 + (x * y) % 7) & 0xff, (y * 5) & 0xff, (x ^ y) & 0xff));
-    return image;
-}
-
 QByteArray ProgressiveJpeg(const QImage& image) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

@@ -10,11 +10,13 @@
 
 #include <set>
 
+#include "PictureFixtures.h"
 #include "pictures/PictureFile.h"
 #include "pictures/PngEncoder.h"
 #include "system/ParallelRows.h"
 #include "system/PixelMemory.h"
 
+using fixtures::FormatName;
 using pictures::PngDeflate;
 using pictures::PngEncoding;
 using pictures::PngOptions;
@@ -113,27 +115,6 @@ QString PythonWithPillow() {
         if (!python.isEmpty()) return python;
     }
     return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
-const char* FormatName(QImage::Format format) {
-    switch (format) {
-        case QImage::Format_RGB32:
-            return "RGB32";
-        case QImage::Format_ARGB32:
-            return "ARGB32";
-        case QImage::Format_ARGB32_Premultiplied:
-            return "ARGB32 premultiplied";
-        case QImage::Format_RGB888:
-            return "RGB888";
-        case QImage::Format_Indexed8:
-            return "Indexed8";
-        case QImage::Format_Grayscale8:
-            return "Grayscale8";
-        case QImage::Format_RGBA64:
-            return "RGBA64";
-        default:
-            return "other";
-    }
 }
 
 const char* DeflateName(PngDeflate deflate) {
