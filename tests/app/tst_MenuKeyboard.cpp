@@ -21,6 +21,13 @@ using app::frmMain;
 
 namespace {
 
+QImage Stripes(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(9 * x & 0xFF, 13 * y & 0xFF, 60));
+    return image;
+}
+
 struct ActiveWindow {
     frmMain form;
     MainWindowProbe w{form};
@@ -91,12 +98,12 @@ bool tst_MenuKeyboard::Choose(ActiveWindow& f, int menu, const QAction* item) {
 // after menu, and the captions are those of the mouse.
 void tst_MenuKeyboard::f10OpensTheFirstMenuAndTheArrowsReachEveryItem() {
     ActiveWindow f;
-    f.w.Picture1->SetPicture({RandomPicture(40, 30, 1), false});
+    f.w.Picture1->SetPicture({Stripes(40, 30), false});
     f.w.mnuEditAll->trigger();
     f.w.mnuTurnChild[0]->trigger();
     f.w.mnuTurnChild[1]->trigger();
     f.w.mnuChangeUndo->trigger();
-    QGuiApplication::clipboard()->setImage(RandomPicture(5, 5, 2));
+    QGuiApplication::clipboard()->setImage(Stripes(5, 5));
 
     const QList<QAction*> menus = f.Bar()->actions();
     QCOMPARE(menus.size(), 6);
@@ -145,9 +152,9 @@ void tst_MenuKeyboard::enterRunsTheMarkedItem() {
     QFETCH(int, menu);
     QFETCH(QString, item);
     ActiveWindow f;
-    const QImage source = RandomPicture(40, 30, 1);
+    const QImage source = Stripes(40, 30);
     f.w.Picture1->SetPicture({source, false});
-    f.w.Picture2->SetPicture({RandomPicture(12, 8, 3), false});
+    f.w.Picture2->SetPicture({Stripes(12, 8), false});
     if (item == "mnuEditSquare") f.w.mnuEditRectangle->trigger();
     const bool repeatedBefore = f.w.mnuViewRepeat->isChecked();
     QAction* action = f.form.findChild<QAction*>(item);

@@ -6,11 +6,23 @@
 #include <cmath>
 
 #include "MainWindowProbe.h"
-#include "WindowTestKit.h"
 #include "app/frmMain.h"
 #include "settings/Settings.h"
 
 using app::frmMain;
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours, so that a region
+// taken one pixel off shows.
+QImage Pattern(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(7 * x & 0xFF, 5 * y & 0xFF, 90));
+    return image;
+}
+
+}  // namespace
 
 // A selection dragged with the mouse on a screen the desktop scales (run by
 // ctest at the scales 1, 1.5 and 2 through QT_SCALE_FACTOR): each picture
@@ -59,8 +71,7 @@ void tst_ScaledSelection::everyDevicePixelOfAPixelSelectsThatPixel() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowHandle()->devicePixelRatio(), scale);
-    // Random pixels, so that a region taken one pixel off shows.
-    const QImage source = RandomPicture(60, 40, 5);
+    const QImage source = Pattern(60, 40);
     w.Picture1->SetPicture({source, false});
     w.mnuEditRectangle->trigger();
 
