@@ -515,8 +515,9 @@ void frmMain::Picture1_OLEDragDrop(const QStringList& dropped) {
 // command line is told first.
 void frmMain::OpenAtStart(const StartArguments& start) {
     if (const QString refusal = settings::SettingsFileRefusal(); !refusal.isEmpty()) {
-        commands_.Run(
-            {}, [&] { return surface::Result::Refused(surface::Refusal::Untrusted, refusal); });
+        commands_.Run({}, [refusal] {
+            return surface::Result::Refused(surface::Refusal::Untrusted, refusal);
+        });
     }
     if (!start.refusal.isEmpty()) {
         commands_.Run({}, [refusal = start.refusal] {
